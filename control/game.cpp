@@ -1,0 +1,55 @@
+#include "control/game.h"
+
+#include <string>
+
+#include "platform/application.h"
+#include "platform/label.h"
+#include "platform/timer.h"
+
+Game::Game(TApplication& application, TTimer& timer, TLabel& generation_label, TCanvas& canvas)
+    : application_(application), Timer1(timer), Labelpok(generation_label), picture_(canvas) {}
+
+void Game::N1Click() {
+    Timer1.SetEnabled(true);
+    if (State.PointsSet == 1) State.GameStarted = 1;
+}
+
+void Game::N2Click() { Timer1.SetEnabled(false); }
+
+void Game::N3Click() { Timer1.SetEnabled(true); }
+
+void Game::N4Click() {
+    picture_.DrawEmptyBoard();
+    Board.ClearBoard();
+    State.PointsSet = 1;
+    Board.ClearSnapshot();
+    Timer1.SetEnabled(false);
+    Labelpok.SetCaption("");
+}
+
+void Game::N6Click() { application_.Terminate(); }
+
+void Game::Timer1Timer() {
+    if (State.PointsSet != 1 || State.GameStarted != 1) return;
+    Board.StepGeneration(picture_);
+    // 32-bit and wrapping, as the counter always was; not an overflow fault after 34 years.
+    State.Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(State.Generation) + 1u);
+    Labelpok.SetCaption(std::to_string(State.Generation));
+    Timer1.SetInterval(500);
+}
+
+void Game::FormClick(TPoint release_point) {
+    if (State.PointsSet != 1) return;
+    // Offsets from the board's corner, taken where the click was released in the client area.
+    const int dx = release_point.X - 15;
+    const int dy = release_point.Y - 15;
+    if (dx <= 0 || dx >= 640 || dy <= 0 || dy >= 500) return;
+    const Cell cell = CellFromPointer(dx, dy);
+    if (Board.At(cell.Column, cell.Row) == 0) {
+        Board.At(cell.Column, cell.Row) = 1;
+        picture_.DrawLiveCell(cell.Column, cell.Row);
+    } else {
+        Board.At(cell.Column, cell.Row) = 0;
+        picture_.DrawDeadCell(cell.Column, cell.Row);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "life/board.h"
+#include "picture/board_picture.h"
+#include "platform/geometry.h"
+
+class TApplication;
+class TCanvas;
+class TLabel;
+class TTimer;
+
+// The cell that pointer offsets from the board's corner fall in.
+constexpr Cell CellFromPointer(int dx, int dy) { return {dx / 20, dy / 20}; }
+
+// The state of a game, one per program, all 0 at start.
+struct GameState {
+    std::uint8_t PointsSet = 0;    // a board has been laid out by Set points
+    std::uint8_t GameStarted = 0;  // Start game was chosen after Set points
+    std::int32_t Generation = 0;   // generations computed since the program started
+};
+
+// The game's controller: the bodies of the window's menu, timer and click handlers.
+class Game {
+public:
+    Game(TApplication& application, TTimer& timer, TLabel& generation_label, TCanvas& canvas);
+
+    void N1Click();      // Start game
+    void N2Click();      // Pause
+    void N3Click();      // Continue life
+    void N4Click();      // Set points
+    void N6Click();      // Exit game
+    void Timer1Timer();  // one generation
+    // A click released at this client point toggles the cell under it.
+    void FormClick(TPoint release_point);
+
+    GameState State;
+    LifeBoard Board;
+
+private:
+    TApplication& application_;
+    TTimer& Timer1;
+    TLabel& Labelpok;
+    BoardPicture picture_;
+};

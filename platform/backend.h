@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/font.h"
+#include "platform/geometry.h"
+#include "platform/timer_service.h"
+
+class TForm;
+
+// A form's window in the window system.
+class FormBinding {
+public:
+    virtual ~FormBinding() = default;
+    virtual void Show() = 0;
+    // Shows the form's picture and labels anew within this part of the client area.
+    virtual void Invalidate(const PixelRect& area) = 0;
+};
+
+// What the components need of the window system. One implementation talks to the toolkit,
+// another stands in for it in tests.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual TimerService& Timers() = 0;
+    virtual TextExtent MeasureText(const TFont& font, const std::string& text) = 0;
+    virtual int ScreenPixelsPerInch() = 0;
+    // Modal: returns when the user has dismissed it.
+    virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
+    virtual std::unique_ptr<FormBinding> BindForm(TForm& form) = 0;
+    virtual void RunMessageLoop() = 0;
+    virtual void QuitMessageLoop() = 0;
+};

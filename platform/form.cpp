@@ -1,0 +1,85 @@
+#include "platform/form.h"
+
+#include "platform/application.h"
+#include "platform/label.h"
+#include "platform/scaling.h"
+
+namespace {
+constexpr int kDesignedPixelsPerInch = 96;
+}
+
+TForm::TForm(TApplication& application)
+    : application_(application), surface_(0, 0, Color), canvas_(surface_) {
+    canvas_.OnDrawn = [this] { ShowDrawing(); };
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetClientSize(int width, int height) {
+    client_width_ = width;
+    client_height_ = height;
+    surface_.Resize(width, height, Color);
+}
+
+void TForm::CreateHandle() {
+    if (binding_) return;
+    ScaleForScreen();
+    surface_.Resize(client_width_, client_height_, Color);
+    binding_ = application_.Platform().BindForm(*this);
+}
+
+void TForm::ScaleForScreen() {
+    const int pixels_per_inch = application_.Platform().ScreenPixelsPerInch();
+    if (pixels_per_inch == kDesignedPixelsPerInch) return;
+    // The design's text height is the one the window's font has at the designed resolution.
+    const int designed_text_height = MeasureText(Font, "0").Height;
+    Font.Height = MulDiv(Font.Height, pixels_per_inch, kDesignedPixelsPerInch);
+    const int text_height = MeasureText(Font, "0").Height;
+    if (text_height == designed_text_height || designed_text_height <= 0) return;
+    client_width_ = MulDiv(client_width_, text_height, designed_text_height);
+    client_height_ = MulDiv(client_height_, text_height, designed_text_height);
+    for (TLabel* label : labels_) label->Scale(text_height, designed_text_height);
+}
+
+void TForm::Show() {
+    CreateHandle();
+    binding_->Show();
+}
+
+void TForm::Close() {
+    if (application_.MainForm() == this) application_.Terminate();
+}
+
+void TForm::ClientResized(int width, int height) {
+    client_width_ = width;
+    client_height_ = height;
+    surface_.Resize(width, height, Color);
+}
+
+void TForm::Click(TPoint client_point) {
+    click_point_ = client_point;
+    RaiseEvent(OnClick);
+}
+
+void TForm::ShowDrawing() {
+    const PixelRect changed = surface_.TakeChanged();
+    if (!changed.Empty()) Invalidate(changed);
+}
+
+void TForm::Invalidate(const PixelRect& area) {
+    if (binding_ && !area.Empty()) binding_->Invalidate(area);
+}
+
+TextExtent TForm::MeasureText(const TFont& font, const std::string& text) const {
+    return application_.Platform().MeasureText(font, text);
+}
+
+const TLabel* TForm::LabelAt(TPoint point) const {
+    for (const TLabel* label : labels_) {
+        const PixelRect box = label->Bounds();
+        if (point.X >= box.Left && point.X < box.Right && point.Y >= box.Top && point.Y < box.Bottom) {
+            return label;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/canvas.h"
+#include "platform/color.h"
+#include "platform/font.h"
+#include "platform/geometry.h"
+#include "platform/surface.h"
+
+class TApplication;
+class TLabel;
+class TMainMenu;
+
+// A window with a client area to draw on, labels, a menu bar and a click event.
+// The fields are the form's description; the window is made from them when it is created.
+class TForm {
+public:
+    explicit TForm(TApplication& application);
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    int Left = 0;
+    int Top = 0;
+    std::string Caption;
+    TColor Color = clSkyBlue;
+    TFont Font{"MS Sans Serif", -11, false};
+    TMainMenu* Menu = nullptr;
+    std::function<void()> OnClick;
+
+    int ClientWidth() const { return client_width_; }
+    int ClientHeight() const { return client_height_; }
+    void SetClientSize(int width, int height);
+
+    TCanvas& Canvas() { return canvas_; }
+    // What the client area shows under the labels.
+    const Surface& Picture() const { return surface_; }
+    const std::vector<TLabel*>& Labels() const { return labels_; }
+    TApplication& Owner() const { return application_; }
+
+    // Makes the window in the window system, scaled for its screen; done once, by CreateForm.
+    void CreateHandle();
+    void Show();
+    // A request to close the window; closing the main form ends the program.
+    void Close();
+
+    // The window system reports the new size of the client area.
+    void ClientResized(int width, int height);
+    // The left button was pressed and released on the client area, as the form library counts clicks.
+    void Click(TPoint client_point);
+    // Where the release of the click being handled was, in client pixels.
+    TPoint ClickPoint() const { return click_point_; }
+
+    void Invalidate(const PixelRect& area);
+    TextExtent MeasureText(const TFont& font, const std::string& text) const;
+    void AddLabel(TLabel& label) { labels_.push_back(&label); }
+
+    // The label at a client point, if any: clicks there belong to it.
+    const TLabel* LabelAt(TPoint client_point) const;
+
+private:
+    void ScaleForScreen();
+    void ShowDrawing();
+
+    TApplication& application_;
+    int client_width_ = 0;
+    int client_height_ = 0;
+    Surface surface_;
+    TCanvas canvas_;
+    std::vector<TLabel*> labels_;
+    std::unique_ptr<FormBinding> binding_;
+    TPoint click_point_{};
+};

@@ -1,0 +1,34 @@
+#include "platform/headless_backend.h"
+
+#include <cstdlib>
+
+namespace {
+
+class HeadlessForm final : public FormBinding {
+public:
+    void Show() override {}
+    void Invalidate(const PixelRect&) override {}
+};
+
+int CodePoints(const std::string& text) {
+    int count = 0;
+    for (const char byte : text) {
+        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TextExtent HeadlessBackend::MeasureText(const TFont& font, const std::string& text) {
+    const int character_height = std::abs(font.Height);
+    return {CodePoints(text) * kCharacterAdvance, character_height + character_height / 10};
+}
+
+void HeadlessBackend::ShowErrorBox(const std::string& title, const std::string& text) {
+    error_boxes_.push_back({title, text});
+}
+
+std::unique_ptr<FormBinding> HeadlessBackend::BindForm(TForm&) {
+    return std::make_unique<HeadlessForm>();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/virtual_clock.h"
+
+// The window system stood in for: time from a virtual clock, error boxes recorded and dismissed,
+// text measured with a fixed advance per character, windows that exist only as their pictures.
+class HeadlessBackend final : public Backend {
+public:
+    struct ErrorBox {
+        std::string Title;
+        std::string Text;
+        friend bool operator==(const ErrorBox&, const ErrorBox&) = default;
+    };
+
+    static constexpr int kCharacterAdvance = 10;
+
+    TimerService& Timers() override { return clock_; }
+    TextExtent MeasureText(const TFont& font, const std::string& text) override;
+    int ScreenPixelsPerInch() override { return pixels_per_inch_; }
+    void ShowErrorBox(const std::string& title, const std::string& text) override;
+    std::unique_ptr<FormBinding> BindForm(TForm& form) override;
+    void RunMessageLoop() override {}
+    void QuitMessageLoop() override { ++quit_requests_; }
+
+    VirtualClock& Clock() { return clock_; }
+    const std::vector<ErrorBox>& ErrorBoxes() const { return error_boxes_; }
+    int QuitRequests() const { return quit_requests_; }
+    void SetScreenPixelsPerInch(int value) { pixels_per_inch_ = value; }
+
+private:
+    VirtualClock clock_;
+    std::vector<ErrorBox> error_boxes_;
+    int quit_requests_ = 0;
+    int pixels_per_inch_ = 96;
+};

@@ -1,0 +1,7 @@
+#include "platform/menu.h"
+
+#include "platform/application.h"
+
+void TMenuItem::Click() {
+    RaiseEvent(OnClick);
+}

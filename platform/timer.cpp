@@ -1,0 +1,38 @@
+#include "platform/timer.h"
+
+#include "platform/application.h"
+
+TTimer::~TTimer() {
+    if (handle_ != 0) service_.Stop(handle_);
+}
+
+void TTimer::SetEnabled(bool value) {
+    if (value == enabled_) return;
+    enabled_ = value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(int ms) {
+    if (ms == interval_) return;
+    interval_ = ms;
+    UpdateTimer();
+}
+
+void TTimer::SetOnTimer(std::function<void()> handler) {
+    on_timer_ = std::move(handler);
+    UpdateTimer();
+}
+
+void TTimer::UpdateTimer() {
+    if (handle_ != 0) {
+        service_.Stop(handle_);
+        handle_ = 0;
+    }
+    if (!enabled_ || interval_ <= 0 || !on_timer_) return;
+    handle_ = service_.Start(interval_, [this] { Tick(); });
+    if (handle_ == 0) throw EOutOfResources("Not enough timers available");
+}
+
+void TTimer::Tick() {
+    RaiseEvent(on_timer_);
+}

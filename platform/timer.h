@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include "platform/timer_service.h"
+
+// Raised when the window system has no timer left to give.
+class EOutOfResources : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TTimer {
+public:
+    explicit TTimer(TimerService& service) : service_(service) {}
+    ~TTimer();
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool value);  // same value: nothing happens
+    int Interval() const { return interval_; }
+    void SetInterval(int ms);  // new value: restart with the full interval
+    void SetOnTimer(std::function<void()> handler);
+
+    // Whether a system timer is ticking for it now.
+    bool Running() const { return handle_ != 0; }
+
+private:
+    void UpdateTimer();  // the one place that stops and (re)starts
+    void Tick();
+
+    TimerService& service_;
+    bool enabled_ = true;
+    int interval_ = 1000;
+    std::function<void()> on_timer_;
+    TimerService::Handle handle_ = 0;
+};

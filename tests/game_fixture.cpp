@@ -1,0 +1,20 @@
+#include "game_fixture.h"
+
+#include <stdexcept>
+
+GameWindow::GameWindow() { application.CreateForm(form); }
+
+void GameWindow::Choose(int entry) {
+    TMenuItem* const items[] = {&form->N1, &form->N2, &form->N3, &form->N4, &form->N5, &form->N6};
+    if (entry < 1 || entry > 6) throw std::out_of_range("menu entry");
+    items[entry - 1]->Click();
+}
+
+std::string BoardText(const LifeBoard& board) {
+    std::string text;
+    for (int r = 0; r < RowCount; ++r) {
+        for (int c = 0; c < ColCount; ++c) text += board.At(c, r) == 1 ? 'O' : '.';
+        text += '\n';
+    }
+    return text;
+}

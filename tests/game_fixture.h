@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/application.h"
+#include "platform/headless_backend.h"
+#include "window/Unit1.h"
+
+// A fresh game window on the stand-in window system, its clock at 0 when the window is created.
+struct GameWindow {
+    GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    HeadlessBackend backend;
+    TApplication application{backend, "/usr/games/life"};
+    TForm1* form = nullptr;
+
+    VirtualClock& Clock() { return backend.Clock(); }
+    Game& GameControl() { return form->GameControl(); }
+    const GameState& State() { return form->GameControl().State; }
+    // Chooses menu entry N1 ... N6 as the user does.
+    void Choose(int entry);
+};
+
+// The board as rows of 'O' and '.', row 0 first.
+std::string BoardText(const LifeBoard& board);

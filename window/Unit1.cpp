@@ -1,0 +1,47 @@
+#include "window/Unit1.h"
+
+#include "platform/application.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+const TFont kCaptionFont{"Times New Roman", -20, true};
+const TFont kNumberFont{"Times New Roman", -20, false};
+}  // namespace
+
+TForm1::TForm1(TApplication& application)
+    : TForm(application),
+      Label1(*this, 224, 520, kCaptionFont, "Поколение:"),
+      Labelpok(*this, 320, 520, kNumberFont),
+      Timer1(application.Platform().Timers()),
+      N1("    Начать игру       "),
+      N2("    Пауза    "),
+      N3("    Продолжить жизнь    "),
+      N4("    Задать точки    "),
+      N5("    Настройка    "),
+      N6("    Выход из игры        "),
+      game_(application, Timer1, Labelpok, Canvas()) {
+    Left = 378;
+    Top = 247;
+    SetClientSize(677, 545);
+    Caption = "Form1";
+    Color = clSkyBlue;
+    Font = TFont{"MS Sans Serif", -11, false};
+    for (TMenuItem* item : {&N1, &N2, &N3, &N4, &N5, &N6}) MainMenu1.Add(*item);
+    Menu = &MainMenu1;
+    OnClick = [this] { FormClick(); };
+    Timer1.SetOnTimer([this] { Timer1Timer(); });
+    N6.OnClick = [this] { N6Click(); };
+    N1.OnClick = [this] { N1Click(); };
+    N4.OnClick = [this] { N4Click(); };
+    N3.OnClick = [this] { N3Click(); };
+    N2.OnClick = [this] { N2Click(); };
+}
+
+void TForm1::FormClick() { game_.FormClick(ClickPoint()); }
+void TForm1::Timer1Timer() { game_.Timer1Timer(); }
+void TForm1::N6Click() { game_.N6Click(); }
+void TForm1::N1Click() { game_.N1Click(); }
+void TForm1::N4Click() { game_.N4Click(); }
+void TForm1::N3Click() { game_.N3Click(); }
+void TForm1::N2Click() { game_.N2Click(); }
