@@ -56,6 +56,21 @@ void TForm::ClientResized(int width, int height) {
     surface_.Resize(width, height, Color);
 }
 
+void TForm::MouseDown(TMouseButton button, TPoint client_point, bool double_click) {
+    if (button != TMouseButton::Left) return;
+    left_pressed_ = !double_click && InClientArea(client_point) && LabelAt(client_point) == nullptr;
+}
+
+void TForm::MouseUp(TMouseButton button, TPoint client_point) {
+    if (button != TMouseButton::Left || !left_pressed_) return;
+    left_pressed_ = false;
+    if (InClientArea(client_point)) Click(client_point);
+}
+
+bool TForm::InClientArea(TPoint point) const {
+    return point.X >= 0 && point.Y >= 0 && point.X < client_width_ && point.Y < client_height_;
+}
+
 void TForm::Click(TPoint client_point) {
     click_point_ = client_point;
     RaiseEvent(OnClick);

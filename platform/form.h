@@ -12,6 +12,8 @@
 #include "platform/geometry.h"
 #include "platform/surface.h"
 
+enum class TMouseButton { Left, Right, Middle };
+
 class TApplication;
 class TLabel;
 class TMainMenu;
@@ -51,7 +53,12 @@ public:
 
     // The window system reports the new size of the client area.
     void ClientResized(int width, int height);
-    // The left button was pressed and released on the client area, as the form library counts clicks.
+    // Button events on the client area, as the window system reports them. A click is a press of
+    // the left button on the client area but not on a label, released inside the client area;
+    // the second press of a double click makes none.
+    void MouseDown(TMouseButton button, TPoint client_point, bool double_click);
+    void MouseUp(TMouseButton button, TPoint client_point);
+    // Raises OnClick for a click released at this point.
     void Click(TPoint client_point);
     // Where the release of the click being handled was, in client pixels.
     TPoint ClickPoint() const { return click_point_; }
@@ -60,8 +67,9 @@ public:
     TextExtent MeasureText(const TFont& font, const std::string& text) const;
     void AddLabel(TLabel& label) { labels_.push_back(&label); }
 
-    // The label at a client point, if any: clicks there belong to it.
+    // The label at a client point, if any: presses there belong to it.
     const TLabel* LabelAt(TPoint client_point) const;
+    bool InClientArea(TPoint client_point) const;
 
 private:
     void ScaleForScreen();
@@ -75,4 +83,5 @@ private:
     std::vector<TLabel*> labels_;
     std::unique_ptr<FormBinding> binding_;
     TPoint click_point_{};
+    bool left_pressed_ = false;
 };

@@ -1,8 +1,10 @@
 #include "platform/raster.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace raster {
@@ -15,6 +17,22 @@ int RoundHalfDown(std::int64_t p, std::int64_t q) {
     std::int64_t quotient = numerator / denominator;
     if (numerator % denominator != 0 && numerator < 0) --quotient;
     return static_cast<int>(quotient);
+}
+
+// Fills count pixels from first. The spans of a cell's disc are a few pixels long, where a
+// general fill spends more on its set-up than on storing: four pixels a store, the last store
+// overlapping the one before it instead of a loop for the rest.
+inline void FillShort(Pixel* first, int count, Pixel pixel) {
+    if (count >= 4) {
+        const Pixel quad[4] = {pixel, pixel, pixel, pixel};
+        Pixel* const last = first + (count - 4);
+        for (; first < last; first += 4) std::memcpy(first, quad, sizeof quad);
+        std::memcpy(last, quad, sizeof quad);
+        return;
+    }
+    if (count > 0) first[0] = pixel;
+    if (count > 1) first[1] = pixel;
+    if (count > 2) first[2] = pixel;
 }
 
 PixelRect Normalised(PixelRect box) {
@@ -130,12 +148,24 @@ void DrawEllipse(Surface& surface, PixelRect box, Pixel pen, Pixel brush, Ellips
     }
     const std::vector<EllipseRow>& rows = cache.RowsFor(box.Width(), box.Height());
     if (box.Intersected(surface.Bounds()) == box) {  // wholly inside: no clipping per span
-        for (int i = 0; i < box.Height(); ++i) {
-            const EllipseRow& row = rows[i];
-            Pixel* const line = surface.Row(box.Top + i) + box.Left;
-            std::fill(line + row.OuterLeft, line + row.InnerLeft, pen);
-            std::fill(line + row.InnerLeft, line + row.InnerRight, brush);
-            std::fill(line + row.InnerRight, line + row.OuterRight, pen);
+        // Pixels are unsigned ints and may alias the rows' ints: read everything into locals first.
+        const EllipseRow* row = rows.data();
+        const EllipseRow* const end = row + box.Height();
+        Pixel* line = surface.Row(box.Top) + box.Left;
+        const std::ptrdiff_t stride = surface.Width();
+        if (pen == brush) {  // one colour: each row is a single span
+            for (; row != end; ++row, line += stride) {
+                const int left = row->OuterLeft;
+                const int right = row->OuterRight;
+                FillShort(line + left, right - left, pen);
+            }
+        } else {
+            for (; row != end; ++row, line += stride) {
+                const EllipseRow r = *row;
+                FillShort(line + r.OuterLeft, r.InnerLeft - r.OuterLeft, pen);
+                FillShort(line + r.InnerLeft, r.InnerRight - r.InnerLeft, brush);
+                FillShort(line + r.InnerRight, r.OuterRight - r.InnerRight, pen);
+            }
         }
         surface.MarkChanged(box);
         return;

@@ -1,0 +1,99 @@
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "platform/application.h"
+#include "platform/qt/qt_form.h"
+#include "platform/qt/qt_timer_service.h"
+
+namespace {
+
+void PrepareQt() {
+    // Placement is ignored under Wayland; X11 (or XWayland) honours it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    // The window is laid out in device pixels; scaling for the screen is the form's own business.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
+    PrepareQt();
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+}  // namespace
+
+QtBackend::QtBackend(int& argc, char** argv)
+    : application_(MakeApplication(argc, argv)), qt_timers_(std::make_unique<QtTimerService>()) {
+    timers_ = qt_timers_.get();
+    if (argc > 0) {
+        const QString title = QString::fromStdString(ApplicationTitleFromPath(argv[0]));
+        QCoreApplication::setApplicationName(title);
+    }
+    QGuiApplication::setDesktopFileName(QStringLiteral("life"));
+    if (QFile::exists(QStringLiteral(":/icons/mainicon.png"))) {
+        QIcon icon;
+        for (const char* name : {":/icons/mainicon-small.png", ":/icons/mainicon.png"}) {
+            if (QFile::exists(QString::fromLatin1(name))) icon.addFile(QString::fromLatin1(name));
+        }
+        QApplication::setWindowIcon(icon);
+    }
+}
+
+QtBackend::~QtBackend() = default;
+
+QFont QtBackend::ToQFont(const TFont& font) {
+    QFont result(QString::fromStdString(font.Name));
+    result.setPixelSize(std::max(1, std::abs(font.Height)));
+    result.setItalic(font.Italic);
+    return result;
+}
+
+TextExtent QtBackend::MeasureText(const TFont& font, const std::string& text) {
+    const QFontMetrics metrics(ToQFont(font));
+    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+}
+
+int QtBackend::ScreenPixelsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen == nullptr ? 96 : static_cast<int>(std::lround(screen->logicalDotsPerInch()));
+}
+
+void QtBackend::ShowErrorBox(const std::string& title, const std::string& text) {
+    if (AnswerErrorBox) {
+        AnswerErrorBox(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.exec();
+}
+
+std::unique_ptr<FormBinding> QtBackend::BindForm(TForm& form) {
+    auto binding = std::make_unique<QtFormBinding>(*this, form);
+    bindings_.push_back(binding.get());
+    return binding;
+}
+
+QtFormBinding* QtBackend::WindowOf(const TForm& form) const {
+    const auto found = std::find_if(bindings_.begin(), bindings_.end(),
+                                    [&](const QtFormBinding* binding) { return &binding->Form() == &form; });
+    return found == bindings_.end() ? nullptr : *found;
+}
+
+void QtBackend::Forget(const QtFormBinding& binding) {
+    bindings_.erase(std::remove(bindings_.begin(), bindings_.end(), &binding), bindings_.end());
+}
+
+void QtBackend::RunMessageLoop() { QApplication::exec(); }
+
+void QtBackend::QuitMessageLoop() { QCoreApplication::exit(0); }
+
+std::unique_ptr<Backend> CreateQtBackend(int& argc, char** argv) { return std::make_unique<QtBackend>(argc, argv); }

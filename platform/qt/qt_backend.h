@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFont>
+
+#include "platform/backend.h"
+
+class QtFormBinding;
+class QtTimerService;
+
+// The window system through Qt 6 Widgets.
+class QtBackend final : public Backend {
+public:
+    // Prepares Qt's settings (X11 first, no scaling of its own) and makes the QApplication.
+    QtBackend(int& argc, char** argv);
+    ~QtBackend() override;
+
+    TimerService& Timers() override { return *timers_; }
+    TextExtent MeasureText(const TFont& font, const std::string& text) override;
+    int ScreenPixelsPerInch() override;
+    void ShowErrorBox(const std::string& title, const std::string& text) override;
+    std::unique_ptr<FormBinding> BindForm(TForm& form) override;
+    void RunMessageLoop() override;
+    void QuitMessageLoop() override;
+
+    // For the developer tool and tests: another clock, and error boxes answered by a function.
+    void UseTimers(TimerService& timers) { timers_ = &timers; }
+    std::function<void(const std::string& title, const std::string& text)> AnswerErrorBox;
+
+    // The window of a form made by this backend, or null.
+    QtFormBinding* WindowOf(const TForm& form) const;
+    void Forget(const QtFormBinding& binding);
+
+    static QFont ToQFont(const TFont& font);
+
+private:
+    std::unique_ptr<QApplication> application_;
+    std::unique_ptr<QtTimerService> qt_timers_;
+    TimerService* timers_ = nullptr;
+    std::vector<QtFormBinding*> bindings_;
+};

@@ -1,0 +1,151 @@
+#include "platform/qt/qt_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/label.h"
+#include "platform/menu.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/x11_hints.h"
+
+namespace {
+
+QColor ToQColor(TColor color) { return QColor::fromRgb(PixelFromColor(color)); }
+
+std::optional<TMouseButton> ToButton(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return TMouseButton::Left;
+        case Qt::RightButton: return TMouseButton::Right;
+        case Qt::MiddleButton: return TMouseButton::Middle;
+        default: return std::nullopt;
+    }
+}
+
+TPoint ToPoint(const QMouseEvent& event) {
+    const QPoint point = event.position().toPoint();
+    return {point.x(), point.y()};
+}
+
+// The system's menu font: Arial's metrics at 8 points, made smaller only if the entries would
+// not all fit in the window's width.
+QFont MenuFont(const QMenuBar& bar, int width) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    for (int pixels = 11; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        int right = 0;
+        for (const QAction* action : bar.actions()) {
+            right += metrics.horizontalAdvance(action->text()) + 14;  // entry margins and spacing
+        }
+        if (right <= width) break;
+    }
+    return font;
+}
+
+}  // namespace
+
+ClientArea::ClientArea(TForm& form) : form_(form) {
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the picture
+    setAutoFillBackground(false);
+    setMouseTracking(false);
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const Surface& picture = form_.Picture();
+    const QRect area = event->rect();
+    if (picture.Width() > 0 && picture.Height() > 0) {
+        const QImage image(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(),
+                           picture.Height(), picture.Width() * 4, QImage::Format_RGB32);
+        painter.drawImage(area.topLeft(), image, area);
+    }
+    // Beyond the picture, while a resize is on its way to the form.
+    const QRegion outside = QRegion(area) - QRegion(0, 0, picture.Width(), picture.Height());
+    for (const QRect& rect : outside) painter.fillRect(rect, ToQColor(form_.Color));
+
+    for (const TLabel* label : form_.Labels()) {
+        const QRect box(label->Left(), label->Top(), label->Width(), label->Height());
+        if (!box.intersects(area)) continue;
+        painter.fillRect(box, ToQColor(form_.Color));
+        const QFont font = QtBackend::ToQFont(label->Font());
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QPoint(label->Left(), label->Top() + QFontMetrics(font).ascent()),
+                         QString::fromStdString(label->Caption()));
+    }
+}
+
+void ClientArea::resizeEvent(QResizeEvent*) { form_.ClientResized(width(), height()); }
+
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+    if (const auto button = ToButton(event->button())) form_.MouseDown(*button, ToPoint(*event), false);
+}
+
+void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (const auto button = ToButton(event->button())) form_.MouseDown(*button, ToPoint(*event), true);
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto button = ToButton(event->button())) form_.MouseUp(*button, ToPoint(*event));
+}
+
+FormWindow::FormWindow(TForm& form) : form_(form), client_(new ClientArea(form)) {
+    setCentralWidget(client_);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    form_.Close();
+}
+
+QtFormBinding::QtFormBinding(QtBackend& backend, TForm& form)
+    : backend_(backend), form_(form), window_(std::make_unique<FormWindow>(form)) {
+    FormWindow& window = *window_;
+    window.setWindowTitle(QString::fromStdString(form.Caption));
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    BuildMenuBar();
+    // The client area keeps the designed size; the window grows by the menu bar above it.
+    Client().resize(form.ClientWidth(), form.ClientHeight());
+    window.resize(form.ClientWidth(), form.ClientHeight() + MenuBar().heightForWidth(form.ClientWidth()));
+    window.move(form.Left, form.Top);
+}
+
+QtFormBinding::~QtFormBinding() { backend_.Forget(*this); }
+
+QMenuBar& QtFormBinding::MenuBar() const { return *window_->menuBar(); }
+
+void QtFormBinding::BuildMenuBar() {
+    QMenuBar& bar = MenuBar();
+    bar.setNativeMenuBar(false);  // in the window, not in a global bar
+    if (form_.Menu == nullptr) return;
+    for (TMenuItem* item : form_.Menu->Items()) {
+        QString text = QString::fromStdString(item->Caption);
+        text.replace(QLatin1Char('&'), QLatin1String("&&"));  // no accelerators
+        QAction* action = bar.addAction(text);
+        QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+    }
+    bar.setFont(MenuFont(bar, form_.ClientWidth()));
+}
+
+void QtFormBinding::KeepBorderFixed() {
+    window_->winId();  // the native window must exist to carry the hints
+    SetFixedBorderHints(*window_);
+}
+
+void QtFormBinding::Show() {
+    KeepBorderFixed();
+    window_->show();
+}
+
+void QtFormBinding::Invalidate(const PixelRect& area) {
+    Client().update(QRect(area.Left, area.Top, area.Width(), area.Height()));
+}

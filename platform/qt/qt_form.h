@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+#include <QWidget>
+
+#include "platform/backend.h"
+#include "platform/form.h"
+
+class QMenuBar;
+class QtBackend;
+
+// The client area: shows the form's retained picture, then its labels on the form's colour,
+// and passes the mouse buttons on to the form.
+class ClientArea final : public QWidget {
+public:
+    explicit ClientArea(TForm& form);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    TForm& form_;
+};
+
+// The form's top-level window: title bar, its own menu bar, the client area.
+class FormWindow final : public QMainWindow {
+public:
+    explicit FormWindow(TForm& form);
+    ClientArea& Client() const { return *client_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    TForm& form_;
+    ClientArea* client_;  // owned by the window
+};
+
+class QtFormBinding final : public FormBinding {
+public:
+    QtFormBinding(QtBackend& backend, TForm& form);
+    ~QtFormBinding() override;
+
+    void Show() override;
+    void Invalidate(const PixelRect& area) override;
+
+    TForm& Form() const { return form_; }
+    FormWindow& Window() const { return *window_; }
+    ClientArea& Client() const { return window_->Client(); }
+    QMenuBar& MenuBar() const;
+
+private:
+    void BuildMenuBar();
+    void KeepBorderFixed();
+
+    QtBackend& backend_;
+    TForm& form_;
+    std::unique_ptr<FormWindow> window_;
+};

@@ -1,0 +1,161 @@
+#include "game_model.h"
+
+namespace model {
+
+namespace {
+constexpr int kCharacterWidth = 10;  // the stand-in window system's text measure
+constexpr int kLabelHeight = 22;     // a 20 px font
+constexpr int kLabel1Characters = 10;  // "Поколение:"
+constexpr int kBoardOrigin = 15;
+constexpr int kCellPitch = 20;
+}  // namespace
+
+Box Game::Label1Box() const {
+    return {224, 520, 224 + kLabel1Characters * kCharacterWidth, 520 + kLabelHeight};
+}
+
+Box Game::LabelpokBox() const {
+    const int characters = Caption.empty() ? 1 : static_cast<int>(Caption.size());  // digits and '-'
+    return {320, 520, 320 + characters * kCharacterWidth, 520 + kLabelHeight};
+}
+
+bool Game::SetTimer(bool enabled, int interval) {
+    if (enabled == Timer.Enabled && interval == Timer.Interval) return true;
+    Timer.Enabled = enabled;
+    Timer.Interval = interval;
+    Timer.Running = false;
+    if (!enabled || interval <= 0) return true;
+    if (refusing_) {
+        ErrorBoxes.push_back({kTitle, kNoTimerText});
+        return false;
+    }
+    Timer.Running = true;
+    Timer.Due = Now + interval;
+    return true;
+}
+
+void Game::Choose(int entry) {
+    switch (entry) {
+        case 1:
+            if (SetTimer(true, Timer.Interval) && PointsSet == 1) GameStarted = 1;
+            break;
+        case 2:
+            SetTimer(false, Timer.Interval);
+            break;
+        case 3:
+            SetTimer(true, Timer.Interval);
+            break;
+        case 4:
+            Discs = {};
+            Pen = kBlack;
+            Brush = kWhite;
+            Cells = {};
+            PointsSet = 1;
+            SetTimer(false, Timer.Interval);
+            Caption.clear();
+            break;
+        case 5:
+            break;
+        case 6:
+            Terminated = true;
+            break;
+    }
+}
+
+void Game::Press(Button button, int x, int y, bool double_click) {
+    if (button != Button::Left) return;
+    const bool inside = x >= 0 && y >= 0 && x < kClientWidth && y < kClientHeight;
+    const bool on_label = Label1Box().Contains(x, y) || LabelpokBox().Contains(x, y);
+    if (inside && on_label && !double_click) ++Counts.LabelPresses;
+    left_pressed_ = inside && !on_label && !double_click;
+}
+
+void Game::Release(Button button, int x, int y) {
+    if (button != Button::Left || !left_pressed_) return;
+    left_pressed_ = false;
+    if (x >= 0 && y >= 0 && x < kClientWidth && y < kClientHeight) Click(x, y);
+}
+
+void Game::Click(int x, int y) {
+    ++Counts.Clicks;
+    if (PointsSet != 1) return;
+    const int dx = x - kBoardOrigin;
+    const int dy = y - kBoardOrigin;
+    if (dx < 1 || dx > 639 || dy < 1 || dy > 499) return;
+    const int column = dx / kCellPitch;
+    const int row = dy / kCellPitch;
+    Cells[column][row] = Cells[column][row] == 1 ? 0 : 1;
+    DrawCell(column, row);
+    ++Counts.Toggles;
+}
+
+void Game::DrawCell(int column, int row) {
+    if (Cells[column][row] == 1) {
+        Brush = kBlack;
+    } else {
+        Brush = kWhite;
+        Pen = kWhite;
+    }
+    Discs[column][row] = Disc{Pen, Brush};
+}
+
+void Game::Wait(std::int64_t ms) {
+    const std::int64_t until = Now + ms;
+    while (Timer.Running && Timer.Due <= until) {
+        Now = Timer.Due;
+        Timer.Due += Timer.Interval;
+        Tick();
+    }
+    Now = until;
+}
+
+void Game::Tick() {
+    if (PointsSet != 1 || GameStarted != 1) {
+        ++Counts.IdleTicks;
+        return;
+    }
+    const auto before = Cells;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            int neighbours = 0;
+            for (int dc = -1; dc <= 1; ++dc) {
+                for (int dr = -1; dr <= 1; ++dr) {
+                    if (dc == 0 && dr == 0) continue;
+                    neighbours += before[(c + dc + kColumns) % kColumns][(r + dr + kRows) % kRows];
+                }
+            }
+            const bool alive = before[c][r] == 1 ? neighbours == 2 || neighbours == 3 : neighbours == 3;
+            Cells[c][r] = alive ? 1 : 0;
+            DrawCell(c, r);
+        }
+    }
+    Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(Generation) + 1u);
+    Caption = std::to_string(Generation);
+    ++Counts.Steps;
+    SetTimer(Timer.Enabled, 500);
+}
+
+std::vector<Rgb> Render(const Game& game, const std::vector<Rgb>& empty_board,
+                        const std::vector<std::string>& disc_rows) {
+    if (game.PointsSet != 1) return std::vector<Rgb>(static_cast<std::size_t>(kClientWidth) * kClientHeight, kSkyBlue);
+    std::vector<Rgb> picture = empty_board;
+    for (int c = 0; c < kColumns; ++c) {
+        for (int r = 0; r < kRows; ++r) {
+            const std::optional<Disc>& disc = game.Discs[c][r];
+            if (!disc) continue;
+            const int left = kCellPitch * c + kBoardOrigin + 1;
+            const int top = kCellPitch * r + kBoardOrigin + 1;
+            for (int y = 0; y < kDiscSize; ++y) {
+                for (int x = 0; x < kDiscSize; ++x) {
+                    const char mark = disc_rows[y][x];
+                    Rgb& pixel = picture[static_cast<std::size_t>(top + y) * kClientWidth + left + x];
+                    if (mark == '#') pixel = disc->Pen;
+                    else if (mark == 'o') pixel = disc->Brush;
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+}  // namespace model

@@ -1,0 +1,108 @@
+#pragma once
+
+// A small model of the game window, written from how the game behaves and sharing no code with
+// it: flags, counter, timer, board, error boxes, the generation label and the expected picture.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace model {
+
+inline constexpr int kColumns = 32;
+inline constexpr int kRows = 25;
+inline constexpr int kClientWidth = 677;
+inline constexpr int kClientHeight = 545;
+inline constexpr int kDiscSize = 18;
+
+inline constexpr char kTitle[] = "life";
+inline constexpr char kNoTimerText[] = "Not enough timers available.";
+
+using Rgb = std::uint32_t;  // 0xFFRRGGBB
+inline constexpr Rgb kBlack = 0xFF000000u;
+inline constexpr Rgb kWhite = 0xFFFFFFFFu;
+inline constexpr Rgb kSkyBlue = 0xFFA6CAF0u;
+
+enum class Button { Left, Right, Middle };
+
+struct TimerState {
+    bool Enabled = true;
+    int Interval = 1000;
+    bool Running = true;      // its handler is bound when the window is made, at clock 0
+    std::int64_t Due = 1000;  // the next tick, while running
+};
+
+struct Disc {
+    Rgb Pen = kBlack;
+    Rgb Brush = kWhite;
+};
+
+struct ErrorBox {
+    std::string Title;
+    std::string Text;
+};
+
+// Right and bottom exclusive.
+struct Box {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+};
+
+// What happened, for the run's summary.
+struct Tally {
+    int Clicks = 0;          // clicks the form raised
+    int Toggles = 0;         // of them, the ones that changed a cell
+    int LabelPresses = 0;    // left presses swallowed by a label
+    int Steps = 0;           // generations computed
+    int IdleTicks = 0;       // ticks before the game was started
+};
+
+class Game {
+public:
+    void Choose(int entry);  // menu entries N1 ... N6
+    void Press(Button button, int x, int y, bool double_click);
+    void Release(Button button, int x, int y);
+    void Wait(std::int64_t ms);
+    void SetRefusing(bool refusing) { refusing_ = refusing; }
+    bool Refusing() const { return refusing_; }
+
+    Box Label1Box() const;
+    Box LabelpokBox() const;
+
+    std::uint8_t PointsSet = 0;
+    std::uint8_t GameStarted = 0;
+    std::int32_t Generation = 0;
+    std::string Caption;
+    TimerState Timer;
+    std::int64_t Now = 0;
+    bool Terminated = false;
+    std::vector<ErrorBox> ErrorBoxes;
+    std::array<std::array<std::uint8_t, kRows>, kColumns> Cells{};  // [column][row]
+    // The last disc drawn in each cell since Set points. Every disc covers the same pixels of its
+    // cell, so the earlier ones no longer show.
+    std::array<std::array<std::optional<Disc>, kRows>, kColumns> Discs{};
+    Rgb Pen = kBlack;
+    Rgb Brush = kWhite;
+    Tally Counts;
+
+private:
+    bool SetTimer(bool enabled, int interval);  // false: no timer could be had, an error box shown
+    void Tick();
+    void Click(int x, int y);
+    void DrawCell(int column, int row);
+
+    bool refusing_ = false;
+    bool left_pressed_ = false;
+};
+
+// The whole client area as the model expects it, rows top to bottom: sky blue until Set points,
+// then the empty board with every cell's last disc drawn over it ('#' pen, 'o' brush, '.' kept).
+std::vector<Rgb> Render(const Game& game, const std::vector<Rgb>& empty_board,
+                        const std::vector<std::string>& disc_rows);
+
+}  // namespace model
