@@ -38,16 +38,18 @@ QtBackend::QtBackend(int& argc, char** argv)
         QCoreApplication::setApplicationName(title);
     }
     QGuiApplication::setDesktopFileName(QStringLiteral("life"));
-    if (QFile::exists(QStringLiteral(":/icons/mainicon.png"))) {
-        QIcon icon;
-        for (const char* name : {":/icons/mainicon-small.png", ":/icons/mainicon.png"}) {
-            if (QFile::exists(QString::fromLatin1(name))) icon.addFile(QString::fromLatin1(name));
-        }
-        QApplication::setWindowIcon(icon);
+    // The program's icon, when the executable carries one.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral(":/icons/life-%1.png").arg(size);
+        if (QFile::exists(name)) icon.addFile(name, QSize(size, size));
     }
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
 QtBackend::~QtBackend() = default;
+
+void QtBackend::UseTimers(TimerService* timers) { timers_ = timers != nullptr ? timers : qt_timers_.get(); }
 
 QFont QtBackend::ToQFont(const TFont& font) {
     QFont result(QString::fromStdString(font.Name));
@@ -92,8 +94,15 @@ void QtBackend::Forget(const QtFormBinding& binding) {
     bindings_.erase(std::remove(bindings_.begin(), bindings_.end(), &binding), bindings_.end());
 }
 
-void QtBackend::RunMessageLoop() { QApplication::exec(); }
+void QtBackend::RunMessageLoop() {
+    in_message_loop_ = true;
+    QApplication::exec();
+    in_message_loop_ = false;
+}
 
-void QtBackend::QuitMessageLoop() { QCoreApplication::exit(0); }
+void QtBackend::QuitMessageLoop() {
+    // Outside the loop there is nothing to end, and Qt would refuse every later nested loop.
+    if (in_message_loop_) QCoreApplication::exit(0);
+}
 
 std::unique_ptr<Backend> CreateQtBackend(int& argc, char** argv) { return std::make_unique<QtBackend>(argc, argv); }

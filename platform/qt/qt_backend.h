@@ -29,7 +29,8 @@ public:
     void QuitMessageLoop() override;
 
     // For the developer tool and tests: another clock, and error boxes answered by a function.
-    void UseTimers(TimerService& timers) { timers_ = &timers; }
+    // Null: Qt's own timers again.
+    void UseTimers(TimerService* timers);
     std::function<void(const std::string& title, const std::string& text)> AnswerErrorBox;
 
     // The window of a form made by this backend, or null.
@@ -43,4 +44,5 @@ private:
     std::unique_ptr<QtTimerService> qt_timers_;
     TimerService* timers_ = nullptr;
     std::vector<QtFormBinding*> bindings_;
+    bool in_message_loop_ = false;
 };

@@ -75,11 +75,13 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         const QRect box(label->Left(), label->Top(), label->Width(), label->Height());
         if (!box.intersects(area)) continue;
         painter.fillRect(box, ToQColor(form_.Color));
+        painter.setClipRect(box);  // a label paints only within its own bounds
         const QFont font = QtBackend::ToQFont(label->Font());
         painter.setFont(font);
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(QPoint(label->Left(), label->Top() + QFontMetrics(font).ascent()),
                          QString::fromStdString(label->Caption()));
+        painter.setClipping(false);
     }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QImage>
+
+#include "platform/application.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_driver.h"
+#include "platform/qt/qt_form.h"
+#include "platform/virtual_clock.h"
+#include "window/Unit1.h"
+
+// The one Qt backend of the test program, on Qt's offscreen platform.
+QtBackend& TestBackend();
+
+// A fresh game window with its Qt binding, on a virtual clock that starts with the window.
+struct QtGameWindow {
+    QtGameWindow();
+    ~QtGameWindow();
+    QtGameWindow(const QtGameWindow&) = delete;
+    QtGameWindow& operator=(const QtGameWindow&) = delete;
+
+    VirtualClock clock;
+    TApplication application{TestBackend(), "/usr/games/life"};
+    TForm1* form = nullptr;
+
+    QtFormBinding& Window() const { return *TestBackend().WindowOf(*form); }
+    QtDriver Driver() const { return QtDriver(Window()); }
+    const GameState& State() const { return form->GameControl().State; }
+};
+
+// Pixel (x, y) of a snapshot as 0xFFRRGGBB.
+inline unsigned PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
