@@ -3,19 +3,10 @@
 #include <gtest/gtest.h>
 
 namespace {
-int argc = 1;
-char program[] = "life";
-char* argv[] = {program, nullptr};
+QtBackend* test_backend = nullptr;
 }  // namespace
 
-QtBackend& TestBackend() {
-    static QtBackend* backend = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QtBackend instance(argc, argv);
-        return &instance;
-    }();
-    return *backend;
-}
+QtBackend& TestBackend() { return *test_backend; }
 
 QtGameWindow::QtGameWindow() {
     TestBackend().UseTimers(&clock);
@@ -27,4 +18,18 @@ QtGameWindow::QtGameWindow() {
 QtGameWindow::~QtGameWindow() {
     TestBackend().AnswerErrorBox = nullptr;
     TestBackend().UseTimers(nullptr);
+}
+
+// Qt's application lives for the whole test run and goes before Qt's own cleanup at exit.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    char program[] = "life";
+    char* qt_argv[] = {program, nullptr};
+    int qt_argc = 1;
+    QtBackend backend(qt_argc, qt_argv);
+    test_backend = &backend;
+    const int result = RUN_ALL_TESTS();
+    test_backend = nullptr;
+    return result;
 }
