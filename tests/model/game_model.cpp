@@ -3,8 +3,8 @@
 namespace model {
 
 namespace {
-constexpr int kCharacterWidth = 10;  // the stand-in window system's text measure
-constexpr int kLabelHeight = 22;     // a 20 px font
+constexpr int kCharacterWidth = 10;    // the stand-in window system's text measure
+constexpr int kLabelHeight = 22;       // a 20 px font
 constexpr int kLabel1Characters = 10;  // "Поколение:"
 constexpr int kBoardOrigin = 15;
 constexpr int kCellPitch = 20;
@@ -132,12 +132,13 @@ void Game::Tick() {
     Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(Generation) + 1u);
     Caption = std::to_string(Generation);
     ++Counts.Steps;
-    SetTimer(Timer.Enabled, 500);
+    if (!SetTimer(Timer.Enabled, 500)) ++Counts.TickRefusals;
 }
 
 std::vector<Rgb> Render(const Game& game, const std::vector<Rgb>& empty_board,
                         const std::vector<std::string>& disc_rows) {
-    if (game.PointsSet != 1) return std::vector<Rgb>(static_cast<std::size_t>(kClientWidth) * kClientHeight, kSkyBlue);
+    const std::size_t size = static_cast<std::size_t>(kClientWidth) * kClientHeight;
+    if (game.PointsSet != 1) return std::vector<Rgb>(size, kSkyBlue);
     std::vector<Rgb> picture = empty_board;
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {

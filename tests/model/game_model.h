@@ -55,11 +55,12 @@ struct Box {
 
 // What happened, for the run's summary.
 struct Tally {
-    int Clicks = 0;          // clicks the form raised
-    int Toggles = 0;         // of them, the ones that changed a cell
-    int LabelPresses = 0;    // left presses swallowed by a label
-    int Steps = 0;           // generations computed
-    int IdleTicks = 0;       // ticks before the game was started
+    int Clicks = 0;        // clicks the form raised
+    int Toggles = 0;       // of them, the ones that changed a cell
+    int LabelPresses = 0;  // left presses swallowed by a label
+    int Steps = 0;         // generations computed
+    int IdleTicks = 0;     // ticks before the game was started
+    int TickRefusals = 0;  // generations whose new interval found no timer
 };
 
 class Game {
