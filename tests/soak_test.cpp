@@ -1,0 +1,70 @@
+// A long run: 100,000 generations on the virtual clock with clicks and Set points mixed in.
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "game_fixture.h"
+
+namespace {
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
+    GameWindow window;
+    std::mt19937 random(12345);
+    const auto click_cell = [&](int column, int row) {
+        const TPoint centre{20 * column + 25, 20 * row + 25};
+        window.form->MouseDown(TMouseButton::Left, centre, false);
+        window.form->MouseUp(TMouseButton::Left, centre);
+    };
+    const auto new_board = [&] {
+        window.Choose(4);
+        for (int i = 0; i < 300; ++i) click_cell(static_cast<int>(random() % ColCount), static_cast<int>(random() % RowCount));
+        window.Choose(3);  // the game has started: Continue life runs the new board
+    };
+    window.Choose(4);
+    window.Choose(1);
+    new_board();
+    window.Clock().Advance(1000);
+    const long resident_before = ResidentKilobytes();
+
+    constexpr int kGenerations = 100000;
+    while (window.State().Generation < kGenerations) {
+        window.Clock().Advance(500);
+        const int generation = window.State().Generation;
+        if (generation % 997 == 0) {
+            for (int i = 0; i < 5; ++i) click_cell(static_cast<int>(random() % ColCount), static_cast<int>(random() % RowCount));
+        }
+        if (generation % 10007 == 0) new_board();
+        ASSERT_EQ(window.GameControl().Board.PrevCells, CellArray{}) << "generation " << generation;
+    }
+    const long resident_after = ResidentKilobytes();
+
+    EXPECT_EQ(window.State().Generation, kGenerations);
+    EXPECT_EQ(window.form->Labelpok.Caption(), std::to_string(kGenerations));
+    EXPECT_TRUE(window.backend.ErrorBoxes().empty());
+    // The picture still agrees with the board, cell for cell, at each disc's centre.
+    const LifeBoard& board = window.GameControl().Board;
+    for (int c = 0; c < ColCount; ++c) {
+        for (int r = 0; r < RowCount; ++r) {
+            ASSERT_LE(board.At(c, r), 1);
+            const Pixel centre = window.form->Picture().At(20 * c + 25, 20 * r + 25);
+            EXPECT_EQ(centre, PixelFromColor(board.At(c, r) == 1 ? clBlack : clWhite)) << c << ", " << r;
+        }
+    }
+    RecordProperty("resident_kb_before", static_cast<int>(resident_before));
+    RecordProperty("resident_kb_after", static_cast<int>(resident_after));
+    std::printf("resident memory: %ld kB after the first generation, %ld kB after %d\n", resident_before,
+                resident_after, kGenerations);
+}
+
+}  // namespace
