@@ -1,0 +1,345 @@
+// life-script as its users run it: the built tool on whole scripts, judged by what it prints,
+// the pictures it writes and its exit status.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kColumns = 32;
+constexpr int kRows = 25;
+
+struct Cell {
+    int Column;
+    int Row;
+};
+
+// The client point at the middle of a cell: the board's corner is at (15, 15), cells are 20 wide.
+std::string At(Cell cell) {
+    return std::to_string(15 + 20 * cell.Column + 10) + " " + std::to_string(15 + 20 * cell.Row + 10);
+}
+
+// What `print` shows, worked out from the game's rules.
+struct Shown {
+    int Generation = 0;
+    std::string Label{};
+    bool Enabled = true;
+    int Interval = 1000;
+    bool Running = true;
+    int PointsSet = 0;
+    int GameStarted = 0;
+    std::vector<Cell> Live{};
+};
+
+std::string Printed(const Shown& shown) {
+    std::vector<std::string> rows(kRows, std::string(kColumns, '.'));
+    for (const Cell& cell : shown.Live) rows[cell.Row][cell.Column] = 'O';
+    std::ostringstream text;
+    text << "Generation " << shown.Generation << "\nLabelpok \"" << shown.Label << "\"\nTimer1 Enabled="
+         << shown.Enabled << " Interval=" << shown.Interval << " running=" << shown.Running << "\nPointsSet "
+         << shown.PointsSet << "\nGameStarted " << shown.GameStarted << '\n';
+    for (const std::string& row : rows) text << row << '\n';
+    return text.str();
+}
+
+// A started game after its first generations: each tick shows its number and sets 500 ms.
+Shown Ticked(int generation, std::vector<Cell> live = {}) {
+    return {.Generation = generation, .Label = std::to_string(generation), .Interval = 500, .PointsSet = 1,
+            .GameStarted = 1, .Live = std::move(live)};
+}
+
+// Set points done, the timer off, these cells clicked in.
+Shown Laid(std::vector<Cell> live) {
+    return {.Enabled = false, .Running = false, .PointsSet = 1, .Live = std::move(live)};
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string ShellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+struct Outcome {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// A folder of its own for each test, gone afterwards.
+class Workspace {
+public:
+    Workspace() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = fs::temp_directory_path() /
+                ("life_script_test_" + std::to_string(getpid()) + "_" + test->test_suite_name() + "_" + test->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    const fs::path& Path() const { return path_; }
+
+    // Runs the tool with these words after its name (already quoted for the shell).
+    Outcome Run(const std::string& arguments) const {
+        const fs::path out = path_ / "stdout";
+        const fs::path err = path_ / "stderr";
+        const std::string command = ShellQuoted(LIFE_SCRIPT_BINARY) + " " + arguments + " >" +
+                                    ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+        const int status = std::system(command.c_str());
+        Outcome outcome;
+        outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        outcome.Out = ReadText(out);
+        outcome.Err = ReadText(err);
+        return outcome;
+    }
+
+    // The script, with @DIR@ standing for this folder, from a file or from standard input.
+    Outcome RunScript(std::string script, bool on_standard_input = false) const {
+        for (std::size_t at; (at = script.find("@DIR@")) != std::string::npos;) script.replace(at, 5, path_.string());
+        const fs::path file = path_ / "script";
+        std::ofstream(file, std::ios::binary) << script;
+        return Run((on_standard_input ? "<" : "") + ShellQuoted(file.string()));
+    }
+
+private:
+    fs::path path_;
+};
+
+// Only the tool's own messages matter; Qt may say things of its own on the way.
+bool ToolSaidNothing(const std::string& err) {
+    return err.find("life-script:") == std::string::npos;
+}
+
+TEST(LifeScript, PlaysTheGame) {
+    const std::string blinker_row = "click " + At({10, 5}) + "\nclick " + At({11, 5}) + "\nclick " + At({12, 5}) + "\n";
+    const std::vector<Cell> across = {{10, 5}, {11, 5}, {12, 5}};
+    const std::vector<Cell> down = {{11, 4}, {11, 5}, {11, 6}};
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string expected;
+        bool on_standard_input = false;
+    };
+    const Case cases[] = {
+        {"Set points on an empty board, Start game, one generation",
+         "menu N4\nmenu N1\nwait 1000\nprint\n",
+         Printed(Ticked(1))},
+        {"the same from standard input", "menu N4\nmenu N1\nwait 1000\nprint\n", Printed(Ticked(1)), true},
+        {"a click toggles the cell under it", "menu N4\nclick 25 25\nprint\n", Printed(Laid({{0, 0}}))},
+        {"where clicks land, and what is no click",
+         "menu N4\n"
+         "click 16 16\nclick 654 514\nclick 100 514\n"                      // the board's first and last pixels
+         "click 15 100\nclick 655 100\nclick 100 515\n"                     // its frame: nothing
+         "press 45 25\nrelease 45 25\ndoubleclick 45 25\nrelease 45 25\n"  // a double click is one click
+         "press 230 525\nrelease 100 100\n"                                // pressed on the caption label
+         "press 100 100\nrelease 700 100\n"                                // released outside the client area
+         "print\n",
+         Printed(Laid({{0, 0}, {1, 0}, {31, 24}, {4, 24}}))},
+        {"a blinker, each tick exactly when due",
+         "wait 600\nmenu N4\n" + blinker_row +
+             "menu N1\nwait 999\nprint\nwait 1\nprint\nwait 499\nprint\nwait 1\nprint\n",
+         Printed({.PointsSet = 1, .GameStarted = 1, .Live = across}) + Printed(Ticked(1, down)) +
+             Printed(Ticked(1, down)) + Printed(Ticked(2, across))},
+        {"Pause and Continue life",
+         "menu N4\n" + blinker_row + "menu N1\nmenu N2\nwait 5000\nprint\nmenu N3\nwait 1000\nprint\n",
+         Printed({.Enabled = false, .Running = false, .PointsSet = 1, .GameStarted = 1, .Live = across}) +
+             Printed(Ticked(1, down))},
+        {"no timer to be had: the error box, and Start game stops short",
+         "timers fail\nmenu N4\nmenu N1\nprint\ntimers ok\nmenu N2\nmenu N1\nwait 1000\nprint\n",
+         "error box \"life\": \"Not enough timers available.\"\n" + Printed({.Running = false, .PointsSet = 1}) +
+             Printed(Ticked(1))},
+        {"Exit game", "menu N4\nmenu N6\n", "exit 0\n"},
+        {"the window closed", "print\nclose\n# nothing after the end\n", Printed({}) + "exit 0\n"},
+        {"the window covered and uncovered, maximized and restored",
+         "menu N4\nclick 25 25\nexpose\nmaximize\nrestore\nprint\n", Printed(Laid({{0, 0}}))},
+        {"no commands at all", "# only a comment\n\n", ""},
+        {"nothing at all", "", ""},
+        {"nothing at all on standard input", "", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workspace workspace;
+        const Outcome outcome = workspace.RunScript(c.script, c.on_standard_input);
+        EXPECT_EQ(outcome.Out, c.expected);
+        EXPECT_EQ(outcome.Status, 0);
+        EXPECT_TRUE(ToolSaidNothing(outcome.Err)) << outcome.Err;
+    }
+}
+
+TEST(LifeScript, RefusesBadInputAndRunsNothing) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string error;  // after "life-script: "
+    };
+    const Case cases[] = {
+        {"an unknown command after good ones", "snapshot @DIR@/never.ppm\nprint\njump 1 2\n",
+         "line 3: unknown command \"jump\""},
+        {"a wait that goes back", "snapshot @DIR@/never.ppm\n\n# then\nwait -5\n",
+         "line 4: out of range: \"-5\" (a wait is 0 to 2147483647)"},
+        {"a line after Exit game", "snapshot @DIR@/never.ppm\nmenu N6\nprint\n", "line 3: the program has ended"},
+        {"a line after close", "snapshot @DIR@/never.ppm\nclose\nclose\n", "line 3: the program has ended"},
+        {"a snapshot with nowhere to go", "print\nsnapshot\n",
+         "line 2: wrong number of words: usage is \"snapshot FILE\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workspace workspace;
+        const Outcome outcome = workspace.RunScript(c.script);
+        EXPECT_EQ(outcome.Status, 2);
+        EXPECT_EQ(outcome.Err, "life-script: " + c.error + "\n");
+        EXPECT_EQ(outcome.Out, "");
+        EXPECT_FALSE(fs::exists(workspace.Path() / "never.ppm"));
+    }
+}
+
+TEST(LifeScript, CommandLine) {
+    const Workspace workspace;
+    const std::string missing = (workspace.Path() / "no such script").string();
+    const Outcome unreadable = workspace.Run(ShellQuoted(missing));
+    EXPECT_EQ(unreadable.Status, 2);
+    EXPECT_EQ(unreadable.Err, "life-script: cannot read " + missing + ": No such file or directory\n");
+    EXPECT_EQ(unreadable.Out, "");
+
+    const Outcome folder = workspace.Run(ShellQuoted(workspace.Path().string()));
+    EXPECT_EQ(folder.Status, 2);
+    EXPECT_EQ(folder.Err, "life-script: cannot read " + workspace.Path().string() + ": Is a directory\n");
+
+    const Outcome two = workspace.Run("a.script b.script");
+    EXPECT_EQ(two.Status, 2);
+    EXPECT_TRUE(two.Err.starts_with("usage: life-script [SCRIPT]\n")) << two.Err;
+    EXPECT_EQ(two.Out, "");
+}
+
+struct Picture {
+    int Width = 0;
+    int Height = 0;
+    std::string Rgb;  // three bytes a pixel, rows top to bottom
+
+    std::string PixelText(int x, int y) const {
+        const std::size_t at = (static_cast<std::size_t>(y) * Width + x) * 3;
+        return "RGB(" + std::to_string(static_cast<unsigned char>(Rgb[at])) + ", " +
+               std::to_string(static_cast<unsigned char>(Rgb[at + 1])) + ", " +
+               std::to_string(static_cast<unsigned char>(Rgb[at + 2])) + ")";
+    }
+    bool SamePixel(const Picture& other, int x, int y) const {
+        return Rgb.compare((static_cast<std::size_t>(y) * Width + x) * 3, 3, other.Rgb,
+                           (static_cast<std::size_t>(y) * other.Width + x) * 3, 3) == 0;
+    }
+};
+
+// A binary PPM whose header is exactly "P6\n<w> <h>\n255\n".
+::testing::AssertionResult LoadPpm(const fs::path& path, Picture& picture) {
+    const std::string bytes = ReadText(path);
+    std::istringstream header(bytes);
+    std::string magic;
+    int max_value = 0;
+    header >> magic >> picture.Width >> picture.Height >> max_value;
+    const std::string exact = "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
+    if (!header || magic != "P6" || max_value != 255 || !bytes.starts_with(exact)) {
+        return ::testing::AssertionFailure() << path << " has no P6 header of the exact form";
+    }
+    picture.Rgb = bytes.substr(exact.size());
+    const std::size_t size = static_cast<std::size_t>(picture.Width) * picture.Height * 3;
+    if (picture.Rgb.size() != size) {
+        return ::testing::AssertionFailure() << path << " holds " << picture.Rgb.size() << " bytes of pixels, not "
+                                             << size;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Everything above the generation labels (they start at y 520) equal, or the first pixel that is
+// not: the board, x 15..654 and y 15..514, and the window's colour around it.
+::testing::AssertionResult SameAboveLabels(const Picture& expected, const Picture& actual) {
+    for (int y = 0; y < 520; ++y) {
+        for (int x = 0; x < 677; ++x) {
+            if (!actual.SamePixel(expected, x, y)) {
+                return ::testing::AssertionFailure() << "first differing pixel at (" << x << ", " << y
+                                                     << "): " << actual.PixelText(x, y) << ", expected "
+                                                     << expected.PixelText(x, y);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(LifeScript, SnapshotsShowTheBoard) {
+    struct Case {
+        const char* name;
+        std::string script;  // ends with a snapshot to @DIR@/shown.ppm
+        const char* reference;
+    };
+    const Case cases[] = {
+        {"Set points", "menu N4\nsnapshot @DIR@/shown.ppm\n", "empty_board.ppm"},
+        {"live cells clicked in",
+         "menu N4\nclick " + At({0, 0}) + "\nclick " + At({31, 24}) + "\nclick " + At({5, 7}) +
+             "\nsnapshot @DIR@/shown.ppm\n",
+         "live_black_outline.ppm"},
+        {"a generation on an empty board", "menu N4\nmenu N1\nwait 1000\nsnapshot @DIR@/shown.ppm\n",
+         "empty_board.ppm"},
+        {"maximized and restored", "menu N4\nmaximize\nrestore\nexpose\nsnapshot @DIR@/shown.ppm\n",
+         "empty_board.ppm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workspace workspace;
+        const Outcome outcome = workspace.RunScript(c.script);
+        ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+        Picture reference;
+        ASSERT_TRUE(LoadPpm(fs::path(LIFE_REFERENCE_DIR) / c.reference, reference));
+        Picture shown;
+        ASSERT_TRUE(LoadPpm(workspace.Path() / "shown.ppm", shown));
+        ASSERT_EQ(shown.Width, 677);
+        ASSERT_EQ(shown.Height, 545);
+        EXPECT_TRUE(SameAboveLabels(reference, shown));
+    }
+}
+
+TEST(LifeScript, MaximizedSnapshotIsTheLargerClientArea) {
+    const Workspace workspace;
+    const Outcome outcome = workspace.RunScript("menu N4\nmaximize\nsnapshot @DIR@/shown.ppm\n");
+    ASSERT_EQ(outcome.Status, 0) << outcome.Err;
+    Picture reference;
+    ASSERT_TRUE(LoadPpm(fs::path(LIFE_REFERENCE_DIR) / "empty_board.ppm", reference));
+    Picture shown;
+    ASSERT_TRUE(LoadPpm(workspace.Path() / "shown.ppm", shown));
+    EXPECT_GT(shown.Width * shown.Height, 677 * 545);
+    ASSERT_GE(shown.Width, 677);
+    ASSERT_GE(shown.Height, 520);
+    EXPECT_TRUE(SameAboveLabels(reference, shown));
+}
+
+TEST(LifeScript, SnapshotThatCannotBeWritten) {
+    const Workspace workspace;
+    const Outcome outcome = workspace.RunScript("snapshot @DIR@/no/such/folder/shown.ppm\nprint\n");
+    EXPECT_EQ(outcome.Status, 1);
+    EXPECT_EQ(outcome.Out, "");  // it stops there
+    EXPECT_NE(outcome.Err.find("life-script: line 1: cannot write " + workspace.Path().string() +
+                               "/no/such/folder/shown.ppm: No such file or directory\n"),
+              std::string::npos)
+        << outcome.Err;
+}
+
+}  // namespace
