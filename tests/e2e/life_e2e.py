@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""End-to-end tests of `life`: the real program in a real X server of its own (Xvfb), driven
+with real X input (xdotool, through XTEST), read back with screenshots and the X window tree.
+
+    life_e2e.py --life PATH --reference DIR --work DIR --wm {none,openbox} SCENARIO
+
+Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
+
+import argparse
+import os
+import shutil
+import signal
+import sys
+import time
+
+import close_request
+import picture
+from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
+from x_session import TestFailure, XSession, check, require_tools, wait_until
+
+TITLE = "Form1"
+FORM_POSITION = (378, 247)
+MENU_ENTRIES = 6
+SET_POINTS, START_GAME, PAUSE, EXIT_GAME = 3, 0, 1, 5  # entry indexes, left to right
+EXIT_TIMEOUT = 5  # seconds from the request to the program's end
+
+# Motif window manager hints (the first two words: flags, functions).
+MWM_HINTS_FUNCTIONS = 1 << 0
+MWM_FUNC_ALL, MWM_FUNC_RESIZE, MWM_FUNC_MOVE = 1 << 0, 1 << 1, 1 << 2
+MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 1 << 3, 1 << 4, 1 << 5
+
+ABOVE_LABELS = (0, 0, CLIENT_WIDTH, LABEL_ROW)  # the client area without the label row
+BOARD_BOX = picture.BOARD
+
+
+class Form:
+    """The program's window as the tests find it: the top-level window, its client area's
+    screen origin and the centres of its menu bar entries."""
+
+    def __init__(self, session, program, window, info, menu_height, entries, first_shot):
+        self.session = session
+        self.program = program
+        self.window = window
+        self.info = info
+        self.menu_height = menu_height
+        self.origin = (info["x"], info["y"] + menu_height)
+        self.entries = entries
+        self.first_shot = first_shot  # the screen when the window was first seen painted
+
+    def client_picture(self, shot=None):
+        """The client area, cut from shot or from a new screenshot."""
+        if shot is None:
+            return self.session.screenshot((self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT))
+        return shot.crop(self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT)
+
+    def click_entry(self, index):
+        self.session.click(*self.entries[index])
+
+    def click_client(self, x, y):
+        self.session.click(self.origin[0] + x, self.origin[1] + y)
+
+
+def menu_text_runs(shot, left, top, width, height):
+    """The menu bar's entries as runs of text columns (screen x0, x1 inclusive) and the rows
+    that hold text; text is any pixel much darker than the bar's most common colour."""
+    counts = {}
+    for y in range(top, top + height):
+        for x in range(left, left + width):
+            rgb = shot.pixel(x, y)
+            counts[rgb] = counts.get(rgb, 0) + 1
+    background = max(counts, key=counts.get)
+    level = sum(background)
+    columns, rows = set(), set()
+    for y in range(top, top + height):
+        line = [shot.pixel(x, y) for x in range(left, left + width)]
+        if sum(1 for rgb in line if rgb == background) * 2 < width:
+            continue  # a border or separator line, not a row of text
+        for x, rgb in zip(range(left, left + width), line):
+            if level - sum(rgb) >= 240:
+                columns.add(x)
+                rows.add(y)
+    runs = []
+    for x in sorted(columns):
+        if runs and x - runs[-1][1] <= 8:  # letters and the spaces between words
+            runs[-1][1] = x
+        else:
+            runs.append([x, x])
+    return [tuple(run) for run in runs], (min(rows), max(rows)) if rows else None
+
+
+def launch(session, life):
+    program = session.start_program(life)
+    window = session.find_window(program, TITLE)
+    info = session.window_info(window)
+    check(info["width"] == CLIENT_WIDTH, f"window width {info['width']}, expected {CLIENT_WIDTH}")
+    menu_height = info["height"] - CLIENT_HEIGHT
+    check(12 <= menu_height <= 40,
+          f"window height {info['height']}: a menu bar of {menu_height} px above a {CLIENT_HEIGHT} px client area")
+
+    # Wait for the first paint: the client's top-left corner sky blue and the six entries drawn.
+    def painted():
+        shot = session.screenshot()
+        corner = shot.pixel(info["x"], info["y"] + menu_height)
+        runs, rows = menu_text_runs(shot, info["x"], info["y"], CLIENT_WIDTH, menu_height)
+        return (shot, runs, rows) if corner == SKY_BLUE and len(runs) == MENU_ENTRIES else None
+
+    try:
+        shot, runs, rows = wait_until("the window's first paint", painted, 15, interval=0.1)
+    except TestFailure:
+        shot = session.screenshot()
+        runs, _ = menu_text_runs(shot, info["x"], info["y"], CLIENT_WIDTH, menu_height)
+        raise TestFailure(f"the window never showed a sky blue client area under a menu bar of "
+                          f"{MENU_ENTRIES} entries: {len(runs)} text runs {runs} in the bar, client corner "
+                          f"RGB{shot.pixel(info['x'], info['y'] + menu_height)}; see screen.ppm") from None
+    centre_y = (rows[0] + rows[1]) // 2
+    entries = [((x0 + x1) // 2, centre_y) for x0, x1 in runs]
+    return Form(session, program, window, info, menu_height, entries, shot)
+
+
+def save_mismatch(work_dir, name, got, expected):
+    picture.write_ppm(got, os.path.join(work_dir, f"{name}-got.ppm"))
+    picture.write_ppm(expected, os.path.join(work_dir, f"{name}-expected.ppm"))
+    return f" (pictures saved as {name}-got.ppm and {name}-expected.ppm)"
+
+
+def wait_for_client_picture(form, expected, box, what, work_dir, timeout=10):
+    """Screenshots until the client area equals expected on box; the first difference of the
+    last one if it never does."""
+    last = {}
+
+    def matches():
+        got = form.client_picture()
+        last["got"] = got
+        return picture.same(got, expected, box)
+
+    try:
+        wait_until(what, matches, timeout, interval=0.1)
+    except TestFailure:
+        difference = picture.first_difference(last["got"], expected, box)
+        raise TestFailure(f"{what}: {difference}" + save_mismatch(work_dir, "client", last["got"], expected)) from None
+    return last["got"]
+
+
+# -- scenarios ---------------------------------------------------------------------------------
+
+def client_layout_problem(form, shot):
+    """None when the window's last 545 rows, its full width, are the form's sky blue (but for
+    the label's text in the last rows) and the rows above them, the menu bar, are not; else what
+    is wrong."""
+    client = form.client_picture(shot)
+    above = CLIENT_WIDTH * LABEL_ROW - client.count(SKY_BLUE, 0, 0, CLIENT_WIDTH, LABEL_ROW)
+    if above:
+        return f"{above} pixels of the client area above the label row are not sky blue"
+    left_of_label = 200
+    below = left_of_label * (CLIENT_HEIGHT - LABEL_ROW) - client.count(SKY_BLUE, 0, LABEL_ROW, left_of_label,
+                                                                        CLIENT_HEIGHT)
+    if below:
+        return f"{below} pixels of the label row left of the label are not sky blue"
+    if not any(sum(client.pixel(x, y)) < 200 for y in range(LABEL_ROW, CLIENT_HEIGHT)
+               for x in range(left_of_label, CLIENT_WIDTH)):
+        return "no dark text in the label row"
+    for y in range(form.info["y"], form.origin[1]):
+        sky = sum(1 for x in range(form.info["x"], form.info["x"] + CLIENT_WIDTH) if shot.pixel(x, y) == SKY_BLUE)
+        if sky * 2 >= CLIENT_WIDTH:
+            return f"screen row {y}, in the menu bar, is mostly sky blue ({sky} pixels)"
+    return None
+
+
+def scenario_start(session, args):
+    form = launch(session, args.life)
+    checked = []
+
+    names = {name: session.property(form.window, name) for name in ("WM_NAME", "_NET_WM_NAME")}
+    for name, line in names.items():
+        check(line.endswith(f'= "{TITLE}"'), f"{name} reads {line!r}, expected the title {TITLE!r}")
+    checked.append(f"title {TITLE!r} (WM_NAME, _NET_WM_NAME)")
+
+    last = {}
+
+    def layout():
+        last["problem"] = client_layout_problem(form, session.screenshot())
+        return last["problem"] is None
+
+    try:
+        wait_until("the client area's layout", layout, 10, interval=0.2)
+    except TestFailure:
+        raise TestFailure(last["problem"] + "; see screen.ppm") from None
+    checked.append(f"client area {CLIENT_WIDTH} x {CLIENT_HEIGHT} under a {form.menu_height} px menu bar "
+                   f"(window {form.info['width']} x {form.info['height']}; sky blue from its row "
+                   f"{form.menu_height} to its bottom, label text in the last rows)")
+    checked.append(f"{MENU_ENTRIES} menu entries at x {[x for x, _ in form.entries]}")
+
+    frame, frame_info = session.outermost(form.window)
+    position = (frame_info["x"], frame_info["y"])
+    check(position == FORM_POSITION, f"outer corner at {position}, expected {FORM_POSITION}")
+    if args.wm == "none":
+        check(frame == form.window, f"no window manager, yet {form.window:#x} is not a child of the root")
+        checked.append(f"window at {position}")
+    else:
+        check(frame != form.window, f"openbox left {form.window:#x} unframed")
+        checked.append(f"frame's outer corner at {position}, window at ({form.info['x']}, {form.info['y']})")
+
+        line = session.property(form.window, "_MOTIF_WM_HINTS")
+        check("=" in line, f"no _MOTIF_WM_HINTS on the window: {line!r}")
+        words = [int(word, 0) for word in line.split("=", 1)[1].replace(",", " ").split()]
+        check(len(words) == 5, f"_MOTIF_WM_HINTS has {len(words)} words: {line!r}")
+        flags, functions = words[0], words[1]
+        check(flags & MWM_HINTS_FUNCTIONS, f"_MOTIF_WM_HINTS flags {flags:#x} do not give functions")
+        check(not functions & MWM_FUNC_ALL, f"functions {functions:#x} say 'all but these'")
+        check(not functions & MWM_FUNC_RESIZE, f"functions {functions:#x} allow resizing")
+        for bit, name in ((MWM_FUNC_MOVE, "move"), (MWM_FUNC_MINIMIZE, "minimize"),
+                          (MWM_FUNC_MAXIMIZE, "maximize"), (MWM_FUNC_CLOSE, "close")):
+            check(functions & bit, f"functions {functions:#x} lack {name}")
+        checked.append(f"_MOTIF_WM_HINTS functions {functions:#x}: move, minimize, maximize, close, no resize")
+
+        actions = session.property(form.window, "_NET_WM_ALLOWED_ACTIONS")
+        check("_NET_WM_ACTION_RESIZE" not in actions, f"openbox allows resizing: {actions}")
+        for action in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"):
+            check(action in actions, f"openbox does not allow {action}: {actions}")
+        checked.append("openbox allows move, minimize and close, not resize")
+
+    check(form.program.process.poll() is None, f"the program ended with {form.program.process.poll()}")
+    return checked
+
+
+def scenario_set_points(session, args):
+    form = launch(session, args.life)
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    check((empty.width, empty.height) == (CLIENT_WIDTH, CLIENT_HEIGHT), "empty_board.ppm is not the client's size")
+    check(not picture.same(form.client_picture(form.first_shot), empty, BOARD_BOX),
+          "the board was on screen before Set points")
+    form.click_entry(SET_POINTS)
+    got = wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after a click on Set points",
+                                  args.work)
+    difference = picture.first_difference(got, empty, ABOVE_LABELS)
+    if difference is not None:
+        raise TestFailure("the client area above the label row differs from empty_board.ppm: " + difference
+                          + save_mismatch(args.work, "client", got, empty))
+    return [f"Set points clicked at screen {form.entries[SET_POINTS]}",
+            "board x 15..654, y 15..514 equals empty_board.ppm",
+            f"client area y 0..{LABEL_ROW - 1} equals empty_board.ppm"]
+
+
+def expect_exit(program, how):
+    started = time.monotonic()
+    code = program.wait_exit(EXIT_TIMEOUT)
+    took = time.monotonic() - started
+    check(code == 0, f"after {how} the program ended with {code}:\n{program.log()}")
+    return f"{how}: exit code 0 after {took:.2f} s"
+
+
+def scenario_exit_menu(session, args):
+    form = launch(session, args.life)
+    form.click_entry(EXIT_GAME)
+    return [expect_exit(form.program, f"a click on Exit game at screen {form.entries[EXIT_GAME]}")]
+
+
+def scenario_close_alt_f4(session, args):
+    check(args.wm == "openbox", "Alt+F4 is the window manager's key: run with --wm openbox")
+    form = launch(session, args.life)
+    session.run(["xdotool", "windowactivate", "--sync", str(form.window)])
+    wait_until("the window to be active", lambda: f"{form.window:#x}" in
+               session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]), 10)
+    session.run(["xdotool", "key", "alt+F4"])
+    return [expect_exit(form.program, "Alt+F4 (openbox's Close, a WM_DELETE_WINDOW request)")]
+
+
+def scenario_close_wmctrl(session, args):
+    check(args.wm == "openbox", "wmctrl asks the window manager: run with --wm openbox")
+    form = launch(session, args.life)
+    session.run(["wmctrl", "-i", "-c", f"{form.window:#x}"])
+    return [expect_exit(form.program, "wmctrl -c (openbox closes the window with WM_DELETE_WINDOW)")]
+
+
+def scenario_close_request(session, args):
+    form = launch(session, args.life)
+    close_request.request_close(session.display, form.window)
+    return [expect_exit(form.program, "a WM_DELETE_WINDOW client message sent straight to the window")]
+
+
+# Clicks on the board's edges that toggle nothing: dx or dy of 0, 640 or 500.
+EDGE_CLICKS = [(15, 300), (300, 15), (655, 300), (100, 515)]
+# Cell (5, 5) on at its box's first pixel, off at its last; drawn dead, it leaves the pen white.
+CORNER_CELL = (5, 5)
+CORNER_CLICKS = [(20 * CORNER_CELL[0] + 16, 20 * CORNER_CELL[1] + 16),
+                 (20 * CORNER_CELL[0] + 34, 20 * CORNER_CELL[1] + 34)]
+# A glider heading down and right across the torus' seams.
+GLIDER = [((30 + dc) % picture.COLUMNS, (22 + dr) % picture.ROWS)
+          for dc, dr in ((1, 0), (2, 1), (0, 2), (1, 2), (2, 2))]
+GENERATIONS = 2
+
+
+def scenario_pointer_editing(session, args):
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
+    self_check_drawing(empty, disc, args.reference)
+    form = launch(session, args.life)
+    checked = [f"client origin on screen {form.origin} (xwininfo of {form.window:#x} plus its "
+               f"{form.menu_height} px menu bar)"]
+
+    form.click_entry(SET_POINTS)
+    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after Set points", args.work)
+    for x, y in EDGE_CLICKS + CORNER_CLICKS:
+        form.click_client(x, y)
+    for column, row in GLIDER:
+        form.click_client(20 * column + 25, 20 * row + 25)
+
+    drawing = picture.BoardDrawing(empty, disc)
+    live = set()
+    for cell in [CORNER_CELL, CORNER_CELL] + GLIDER:
+        drawing.toggle(live, *cell)
+    expected = [drawing.snapshot()]
+    for _ in range(GENERATIONS + 3):
+        live = picture.step(live)
+        drawing.generation(live)
+        expected.append(drawing.snapshot())
+    wait_for_client_picture(form, expected[0], ABOVE_LABELS, "the clicked glider", args.work)
+    checked.append(f"clicks on the board's edges {EDGE_CLICKS} toggled nothing; {CORNER_CLICKS} toggled "
+                   f"cell {CORNER_CELL} on and off; the glider {GLIDER} drawn with white outlines")
+
+    clicked = time.monotonic()
+    form.click_entry(START_GAME)
+    seen = watch_generations(form, expected, clicked, GENERATIONS, args.work)
+    checked.append("after Start game: " + ", ".join(f"generation {k} on screen at {t:.2f} s" for k, t in seen)
+                   + f"; generation {GENERATIONS} equals the expected picture")
+
+    form.click_entry(PAUSE)
+    time.sleep(0.3)
+    paused = form.client_picture()
+    at = classify(paused, expected)
+    check(at in (GENERATIONS, GENERATIONS + 1),
+          f"after Pause the board shows generation {at}, expected {GENERATIONS} or {GENERATIONS + 1}")
+    time.sleep(1.2)
+    later = form.client_picture()
+    difference = picture.first_difference(later, paused, ABOVE_LABELS)
+    check(difference is None, "the board changed while paused: " + str(difference))
+    checked.append(f"Pause held generation {at} for 1.2 s")
+    return checked
+
+
+def self_check_drawing(empty, disc, reference):
+    """The expected pictures are drawn the way the reference pictures were: check that first."""
+    black = picture.BoardDrawing(empty, disc)
+    for cell in ((0, 0), (31, 24), (5, 7)):
+        black.live(*cell)
+    white = picture.BoardDrawing(empty, disc)
+    white.dead(3, 3)
+    for cell in ((3, 3), (4, 3)):
+        white.live(*cell)
+    for name, drawn in (("live_black_outline.ppm", black), ("live_white_outline.ppm", white)):
+        difference = picture.first_difference(drawn.picture, picture.read_ppm(os.path.join(reference, name)),
+                                              (0, 0, CLIENT_WIDTH, CLIENT_HEIGHT))
+        check(difference is None, f"this test's drawing of {name} is wrong: {difference}")
+
+
+def classify(got, expected):
+    """The generation whose picture got shows above the label row, or None."""
+    for k, picture_k in enumerate(expected):
+        if picture.same(got, picture_k, ABOVE_LABELS):
+            return k
+    return None
+
+
+def watch_generations(form, expected, clicked, wanted, work_dir):
+    """Screenshots from Start game on until generation `wanted` is on screen. Each must show
+    some generation's picture, never an earlier one than before; a shot matching none is taken
+    again (it may have caught a repaint half done), three in a row fail. Generations cannot show
+    before their time: the first 1000 ms after Start game, then every 500 ms."""
+    seen = []
+    unmatched = 0
+    deadline = clicked + 10
+    while True:
+        got = form.client_picture()
+        now = time.monotonic() - clicked
+        k = classify(got, expected)
+        if k is None:
+            unmatched += 1
+            if unmatched == 3 or time.monotonic() > deadline:
+                difference = picture.first_difference(got, expected[wanted], ABOVE_LABELS)
+                raise TestFailure(f"{now:.2f} s after Start game the board shows no generation's picture; against "
+                                  f"generation {wanted}: {difference}" + save_mismatch(work_dir, "client", got,
+                                                                                       expected[wanted]))
+            continue
+        unmatched = 0
+        if not seen or seen[-1][0] != k:
+            if seen and k < seen[-1][0]:
+                raise TestFailure(f"generation {k} on screen after generation {seen[-1][0]}")
+            earliest = 0.0 if k == 0 else 1.0 + 0.5 * (k - 1)
+            check(now >= earliest - 0.05, f"generation {k} on screen {now:.2f} s after Start game, "
+                                          f"earlier than {earliest:.2f} s")
+            seen.append((k, now))
+        if k == wanted:
+            return seen
+        check(k < wanted, f"generation {wanted} never showed: generation {k} at {now:.2f} s, seen {seen}")
+        check(time.monotonic() < deadline, f"generation {wanted} not on screen 10 s after Start game: seen {seen}")
+
+
+SCENARIOS = {
+    "start": scenario_start,
+    "set-points": scenario_set_points,
+    "exit-menu": scenario_exit_menu,
+    "close-alt-f4": scenario_close_alt_f4,
+    "close-wmctrl": scenario_close_wmctrl,
+    "close-request": scenario_close_request,
+    "pointer-editing": scenario_pointer_editing,
+}
+
+
+def tools_for(args):
+    tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import"]
+    if args.wm == "openbox":
+        tools.append("openbox")
+    if args.scenario == "close-wmctrl":
+        tools.append("wmctrl")
+    return tools
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--life", required=True)
+    parser.add_argument("--reference", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--wm", choices=("none", "openbox"), default="none")
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+
+    def stop(signum, _frame):
+        raise SystemExit(128 + signum)
+
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, stop)
+
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    session = None
+    try:
+        require_tools(tools_for(args))
+        check(os.access(args.life, os.X_OK), f"no program at {args.life}")
+        session = XSession(args.work, args.wm)
+        session.start()
+        checked = SCENARIOS[args.scenario](session, args)
+    except TestFailure as failure:
+        print(f"FAIL {args.scenario} (window manager: {args.wm}): {failure}")
+        print(f"logs and screenshots: {args.work}")
+        return 1
+    finally:
+        if session is not None:
+            session.close()
+    print(f"PASS {args.scenario} (window manager: {args.wm}, display :{session.display})")
+    for line in checked:
+        print("  " + line)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
