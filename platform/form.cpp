@@ -18,13 +18,13 @@ TForm::~TForm() = default;
 void TForm::SetClientSize(int width, int height) {
     client_width_ = width;
     client_height_ = height;
-    surface_.Resize(width, height, Color);
+    surface_.GrowTo(width, height, Color);
 }
 
 void TForm::CreateHandle() {
     if (binding_) return;
     ScaleForScreen();
-    surface_.Resize(client_width_, client_height_, Color);
+    surface_.GrowTo(client_width_, client_height_, Color);
     binding_ = application_.Platform().BindForm(*this);
 }
 
@@ -53,7 +53,7 @@ void TForm::Close() {
 void TForm::ClientResized(int width, int height) {
     client_width_ = width;
     client_height_ = height;
-    surface_.Resize(width, height, Color);
+    surface_.GrowTo(width, height, Color);
 }
 
 void TForm::MouseDown(TMouseButton button, TPoint client_point, bool double_click) {

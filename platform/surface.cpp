@@ -9,15 +9,13 @@ Surface::Surface(int width, int height, TColor background)
     changed_ = Bounds();
 }
 
-void Surface::Resize(int width, int height, TColor background) {
-    width = std::max(width, 0);
-    height = std::max(height, 0);
+void Surface::GrowTo(int width, int height, TColor background) {
+    width = std::max(width, width_);
+    height = std::max(height, height_);
     if (width == width_ && height == height_) return;
     std::vector<Pixel> grown(static_cast<std::size_t>(width) * height, PixelFromColor(background));
-    const int keep_width = std::min(width, width_);
-    const int keep_height = std::min(height, height_);
-    for (int y = 0; y < keep_height; ++y) {
-        std::copy_n(Row(y), keep_width, grown.data() + static_cast<std::size_t>(y) * width);
+    for (int y = 0; y < height_; ++y) {
+        std::copy_n(Row(y), width_, grown.data() + static_cast<std::size_t>(y) * width);
     }
     pixels_ = std::move(grown);
     width_ = width;

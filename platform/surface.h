@@ -19,8 +19,9 @@ public:
     Pixel At(int x, int y) const { return Row(y)[x]; }
     const std::vector<Pixel>& Pixels() const { return pixels_; }
 
-    // Grows or shrinks the picture; what stays in the new size is kept, new area gets the background.
-    void Resize(int width, int height, TColor background);
+    // Makes the picture at least this large; what was drawn is kept, new area gets the background.
+    // It never shrinks, so a window made smaller for a while loses none of its picture.
+    void GrowTo(int width, int height, TColor background);
 
     // Every write goes through these, so the changed area is always known.
     void FillSpan(int x1, int x2, int y, Pixel pixel);  // [x1, x2) on row y, clipped

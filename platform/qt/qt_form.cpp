@@ -101,6 +101,29 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
 
 FormWindow::FormWindow(TForm& form) : form_(form), client_(new ClientArea(form)) {
     setCentralWidget(client_);
+    // Window managers that let a window maximize also let it be resized by its frame; the size
+    // is taken back once the window system has settled, so that maximizing is never undone.
+    keep_size_.setSingleShot(true);
+    keep_size_.setInterval(150);
+    QObject::connect(&keep_size_, &QTimer::timeout, [this] { KeepDesignedSize(); });
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    keep_size_.start();
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) keep_size_.start();
+}
+
+void FormWindow::KeepDesignedSize() {
+    if (designed_client_size_.isEmpty()) return;
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
+    if (client_->size() == designed_client_size_) return;
+    const QSize target = size() + designed_client_size_ - client_->size();
+    ResizeInPlace(*this, target.width(), target.height());
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
@@ -119,6 +142,7 @@ QtFormBinding::QtFormBinding(QtBackend& backend, TForm& form)
     Client().resize(form.ClientWidth(), form.ClientHeight());
     window.resize(form.ClientWidth(), form.ClientHeight() + MenuBar().heightForWidth(form.ClientWidth()));
     window.move(form.Left, form.Top);
+    window.SetDesignedClientSize(QSize(form.ClientWidth(), form.ClientHeight()));
 }
 
 QtFormBinding::~QtFormBinding() { backend_.Forget(*this); }

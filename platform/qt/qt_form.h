@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QTimer>
 #include <QWidget>
 
 #include "platform/backend.h"
@@ -28,18 +29,27 @@ private:
     TForm& form_;
 };
 
-// The form's top-level window: title bar, its own menu bar, the client area.
+// The form's top-level window: title bar, its own menu bar, the client area. Its border is
+// fixed: it maximizes and restores, but a size given to it otherwise is taken back.
 class FormWindow final : public QMainWindow {
 public:
     explicit FormWindow(TForm& form);
     ClientArea& Client() const { return *client_; }
+    // The client size the window keeps whenever it is neither maximized nor full screen.
+    void SetDesignedClientSize(QSize size) { designed_client_size_ = size; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void KeepDesignedSize();
+
     TForm& form_;
     ClientArea* client_;  // owned by the window
+    QSize designed_client_size_;
+    QTimer keep_size_;
 };
 
 class QtFormBinding final : public FormBinding {

@@ -28,6 +28,7 @@ EXIT_TIMEOUT = 5  # seconds from the request to the program's end
 MWM_HINTS_FUNCTIONS = 1 << 0
 MWM_FUNC_ALL, MWM_FUNC_RESIZE, MWM_FUNC_MOVE = 1 << 0, 1 << 1, 1 << 2
 MWM_FUNC_MINIMIZE, MWM_FUNC_MAXIMIZE, MWM_FUNC_CLOSE = 1 << 3, 1 << 4, 1 << 5
+MWM_HINTS_DECORATIONS, MWM_DECOR_ALL, MWM_DECOR_RESIZEH = 1 << 1, 1 << 0, 1 << 2
 
 ABOVE_LABELS = (0, 0, CLIENT_WIDTH, LABEL_ROW)  # the client area without the label row
 BOARD_BOX = picture.BOARD
@@ -204,20 +205,23 @@ def scenario_start(session, args):
         check("=" in line, f"no _MOTIF_WM_HINTS on the window: {line!r}")
         words = [int(word, 0) for word in line.split("=", 1)[1].replace(",", " ").split()]
         check(len(words) == 5, f"_MOTIF_WM_HINTS has {len(words)} words: {line!r}")
-        flags, functions = words[0], words[1]
+        flags, functions, decorations = words[0], words[1], words[2]
         check(flags & MWM_HINTS_FUNCTIONS, f"_MOTIF_WM_HINTS flags {flags:#x} do not give functions")
+        check(flags & MWM_HINTS_DECORATIONS, f"_MOTIF_WM_HINTS flags {flags:#x} do not give decorations")
         check(not functions & MWM_FUNC_ALL, f"functions {functions:#x} say 'all but these'")
-        check(not functions & MWM_FUNC_RESIZE, f"functions {functions:#x} allow resizing")
         for bit, name in ((MWM_FUNC_MOVE, "move"), (MWM_FUNC_MINIMIZE, "minimize"),
                           (MWM_FUNC_MAXIMIZE, "maximize"), (MWM_FUNC_CLOSE, "close")):
             check(functions & bit, f"functions {functions:#x} lack {name}")
-        checked.append(f"_MOTIF_WM_HINTS functions {functions:#x}: move, minimize, maximize, close, no resize")
+        check(not decorations & MWM_DECOR_ALL, f"decorations {decorations:#x} say 'all but these'")
+        check(not decorations & MWM_DECOR_RESIZEH, f"decorations {decorations:#x} ask for resize handles")
+        checked.append(f"_MOTIF_WM_HINTS functions {functions:#x} (move, minimize, maximize, close), "
+                       f"decorations {decorations:#x} without resize handles")
 
         actions = session.property(form.window, "_NET_WM_ALLOWED_ACTIONS")
-        check("_NET_WM_ACTION_RESIZE" not in actions, f"openbox allows resizing: {actions}")
-        for action in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"):
+        for action in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE",
+                       "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
             check(action in actions, f"openbox does not allow {action}: {actions}")
-        checked.append("openbox allows move, minimize and close, not resize")
+        checked.append("openbox allows move, minimize, maximize and close")
 
     check(form.program.process.poll() is None, f"the program ended with {form.program.process.poll()}")
     return checked
@@ -276,6 +280,57 @@ def scenario_close_request(session, args):
     form = launch(session, args.life)
     close_request.request_close(session.display, form.window)
     return [expect_exit(form.program, "a WM_DELETE_WINDOW client message sent straight to the window")]
+
+
+def scenario_fixed_border(session, args):
+    """Under openbox: dragging the frame's edges does not resize the window; maximizing grows the
+    client area in sky blue and keeps the board; restoring gives back 677 x 545 and the board."""
+    check(args.wm == "openbox", "the frame is the window manager's: run with --wm openbox")
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    form = launch(session, args.life)
+    form.click_entry(SET_POINTS)
+    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Set points", args.work)
+    _, frame_info = session.outermost(form.window)
+    right = frame_info["x"] + frame_info["width"] - 1
+    bottom = frame_info["y"] + frame_info["height"] - 1
+    for x, y in ((right, bottom), (right, (frame_info["y"] + bottom) // 2), ((frame_info["x"] + right) // 2, bottom)):
+        # A drag as a hand makes it: press, a pause, then motion in steps, a pause, release.
+        session.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
+                     "mousemove", str(x + 30), str(y + 30), "sleep", "0.1", "mousemove", str(x + 60), str(y + 60),
+                     "sleep", "0.2", "mouseup", "1"])
+        # The frame may follow the drag for a moment; the window takes its size back.
+        try:
+            wait_until("the window's own size", lambda: (lambda i: (i["width"], i["height"]) == (
+                form.info["width"], form.info["height"]))(session.window_info(form.window)), 3)
+        except TestFailure:
+            info = session.window_info(form.window)
+            raise TestFailure(f"a drag from the frame's edge at ({x}, {y}) resized the window to "
+                              f"{info['width']} x {info['height']}") from None
+        difference = picture.first_difference(form.client_picture(), empty, BOARD_BOX)
+        check(difference is None, f"after a drag at ({x}, {y}) the board differs: {difference}")
+    checked = ["drags from the frame's right edge, bottom edge and corner leave the window 677 x 545 "
+               "with its board"]
+
+    session.run(["wmctrl", "-i", "-r", f"{form.window:#x}", "-b", "add,maximized_vert,maximized_horz"])
+    grown = wait_until("the window to maximize", lambda: (lambda i: i if i["width"] > CLIENT_WIDTH and
+                       i["height"] > form.info["height"] else None)(session.window_info(form.window)), 10)
+    shot = wait_until("the grown client area to be painted", lambda: (lambda s: s if s.pixel(
+        grown["x"] + grown["width"] - 1, grown["y"] + grown["height"] - 1) == SKY_BLUE else None)(
+        session.screenshot()), 10)
+    origin = (grown["x"], grown["y"] + form.menu_height)
+    difference = picture.first_difference(shot.crop(origin[0], origin[1], CLIENT_WIDTH, CLIENT_HEIGHT), empty,
+                                          BOARD_BOX)
+    check(difference is None, f"the maximized window lost the board: {difference}")
+    checked.append(f"maximized: {grown['width']} x {grown['height'] - form.menu_height} client area, sky blue "
+                   f"at its far corner, the board kept")
+
+    session.run(["wmctrl", "-i", "-r", f"{form.window:#x}", "-b", "remove,maximized_vert,maximized_horz"])
+    restored = wait_until("the window to restore", lambda: (lambda i: i if (i["width"], i["height"]) == (
+        form.info["width"], form.info["height"]) else None)(session.window_info(form.window)), 10)
+    form.origin = (restored["x"], restored["y"] + form.menu_height)
+    wait_for_client_picture(form, empty, BOARD_BOX, "the board after restoring", args.work)
+    checked.append("restored: client area 677 x 545 with the board as it was")
+    return checked
 
 
 # Clicks on the board's edges that toggle nothing: dx or dy of 0, 640 or 500.
@@ -403,6 +458,7 @@ SCENARIOS = {
     "close-wmctrl": scenario_close_wmctrl,
     "close-request": scenario_close_request,
     "pointer-editing": scenario_pointer_editing,
+    "fixed-border": scenario_fixed_border,
 }
 
 
@@ -410,7 +466,7 @@ def tools_for(args):
     tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import"]
     if args.wm == "openbox":
         tools.append("openbox")
-    if args.scenario == "close-wmctrl":
+    if args.scenario in ("close-wmctrl", "fixed-border"):
         tools.append("wmctrl")
     return tools
 
