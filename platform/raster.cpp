@@ -19,20 +19,30 @@ int RoundHalfDown(std::int64_t p, std::int64_t q) {
     return static_cast<int>(quotient);
 }
 
-// Fills count pixels from first. The spans of a cell's disc are a few pixels long, where a
-// general fill spends more on its set-up than on storing: four pixels a store, the last store
+// Fills count pixels from a and the same count from b. A disc's spans are a few pixels long,
+// too short for a general fill to pay off its set-up: four pixels a store, the last store
 // overlapping the one before it instead of a loop for the rest.
-inline void FillShort(Pixel* first, int count, Pixel pixel) {
+void FillTwice(Pixel* a, Pixel* b, int count, Pixel pixel) {
     if (count >= 4) {
         const Pixel quad[4] = {pixel, pixel, pixel, pixel};
-        Pixel* const last = first + (count - 4);
-        for (; first < last; first += 4) std::memcpy(first, quad, sizeof quad);
-        std::memcpy(last, quad, sizeof quad);
+        const int last = count - 4;
+        for (int i = 0; i < last; i += 4) {
+            std::memcpy(a + i, quad, sizeof quad);
+            std::memcpy(b + i, quad, sizeof quad);
+        }
+        std::memcpy(a + last, quad, sizeof quad);
+        std::memcpy(b + last, quad, sizeof quad);
         return;
     }
-    if (count > 0) first[0] = pixel;
-    if (count > 1) first[1] = pixel;
-    if (count > 2) first[2] = pixel;
+    for (int i = 0; i < count; ++i) {
+        a[i] = pixel;
+        b[i] = pixel;
+    }
+}
+
+// Out of line, so that the size check in front of it stays small enough to inline.
+[[gnu::noinline]] void ComputeRows(std::vector<EllipseRow>& rows, int width, int height) {
+    rows = EllipseRows(width, height);
 }
 
 PixelRect Normalised(PixelRect box) {
@@ -132,8 +142,8 @@ std::vector<EllipseRow> EllipseRows(int width, int height) {
 }
 
 const std::vector<EllipseRow>& EllipseCache::RowsFor(int width, int height) {
-    if (width != width_ || height != height_) {
-        rows_ = EllipseRows(width, height);
+    if (width != width_ || height != height_) [[unlikely]] {
+        ComputeRows(rows_, width, height);
         width_ = width;
         height_ = height;
     }
@@ -148,23 +158,20 @@ void DrawEllipse(Surface& surface, PixelRect box, Pixel pen, Pixel brush, Ellips
     }
     const std::vector<EllipseRow>& rows = cache.RowsFor(box.Width(), box.Height());
     if (box.Intersected(surface.Bounds()) == box) {  // wholly inside: no clipping per span
-        // Pixels are unsigned ints and may alias the rows' ints: read everything into locals first.
-        const EllipseRow* row = rows.data();
-        const EllipseRow* const end = row + box.Height();
-        Pixel* line = surface.Row(box.Top) + box.Left;
+        // The rows mirror about the middle (EllipseRows makes them so): each upper row is filled
+        // together with its lower twin. The row is copied first, as pixel stores may alias its ints.
+        const int height = box.Height();
         const std::ptrdiff_t stride = surface.Width();
-        if (pen == brush) {  // one colour: each row is a single span
-            for (; row != end; ++row, line += stride) {
-                const int left = row->OuterLeft;
-                const int right = row->OuterRight;
-                FillShort(line + left, right - left, pen);
-            }
-        } else {
-            for (; row != end; ++row, line += stride) {
-                const EllipseRow r = *row;
-                FillShort(line + r.OuterLeft, r.InnerLeft - r.OuterLeft, pen);
-                FillShort(line + r.InnerLeft, r.InnerRight - r.InnerLeft, brush);
-                FillShort(line + r.InnerRight, r.OuterRight - r.InnerRight, pen);
+        Pixel* top = surface.Row(box.Top) + box.Left;
+        Pixel* bottom = top + (height - 1) * stride;
+        for (int i = 0; i < (height + 1) / 2; ++i, top += stride, bottom -= stride) {
+            const EllipseRow row = rows[i];
+            if (pen == brush) {  // one colour: one span
+                FillTwice(top + row.OuterLeft, bottom + row.OuterLeft, row.OuterRight - row.OuterLeft, pen);
+            } else {
+                FillTwice(top + row.OuterLeft, bottom + row.OuterLeft, row.InnerLeft - row.OuterLeft, pen);
+                FillTwice(top + row.InnerLeft, bottom + row.InnerLeft, row.InnerRight - row.InnerLeft, brush);
+                FillTwice(top + row.InnerRight, bottom + row.InnerRight, row.OuterRight - row.InnerRight, pen);
             }
         }
         surface.MarkChanged(box);

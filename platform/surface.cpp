@@ -37,9 +37,3 @@ void Surface::Plot(int x, int y, Pixel pixel) {
     Row(y)[x] = pixel;
     MarkChanged({x, y, x + 1, y + 1});
 }
-
-PixelRect Surface::TakeChanged() {
-    const PixelRect changed = changed_;
-    changed_ = {};
-    return changed;
-}

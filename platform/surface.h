@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/color.h"
@@ -31,7 +32,8 @@ public:
     void MarkChanged(const PixelRect& rect) { changed_ = changed_.United(rect); }
 
     PixelRect Bounds() const { return {0, 0, width_, height_}; }
-    PixelRect TakeChanged();  // the area changed since the last call, then forgets it
+    // The area changed since the last call, then forgets it. Inline: it runs after every drawing call.
+    PixelRect TakeChanged() { return std::exchange(changed_, PixelRect{}); }
     const PixelRect& Changed() const { return changed_; }
 
 private:
