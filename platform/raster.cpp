@@ -162,10 +162,11 @@ void DrawEllipse(Surface& surface, PixelRect box, Pixel pen, Pixel brush, Ellips
         // together with its lower twin. The row is copied first, as pixel stores may alias its ints.
         const int height = box.Height();
         const std::ptrdiff_t stride = surface.Width();
-        Pixel* top = surface.Row(box.Top) + box.Left;
-        Pixel* bottom = top + (height - 1) * stride;
-        for (int i = 0; i < (height + 1) / 2; ++i, top += stride, bottom -= stride) {
+        Pixel* const first = surface.Row(box.Top) + box.Left;
+        for (int i = 0; i < (height + 1) / 2; ++i) {
             const EllipseRow row = rows[i];
+            Pixel* const top = first + i * stride;
+            Pixel* const bottom = first + (height - 1 - i) * stride;
             if (pen == brush) {  // one colour: one span
                 FillTwice(top + row.OuterLeft, bottom + row.OuterLeft, row.OuterRight - row.OuterLeft, pen);
             } else {

@@ -3,6 +3,7 @@
 ensure_packages() {
     local missing=() package
     for package in "$@"; do
+        [[ " ${missing[*]} " == *" $package "* ]] && continue  # named twice
         if [[ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" != "install ok installed" ]]; then
             missing+=("$package")
         fi
