@@ -32,13 +32,9 @@ int LifeBoard::CountNeighbours(int column, int row) const {
     const int left = column - 1 < 0 ? ColCount - 1 : column - 1;
     const int lower = row + 1 > RowCount - 1 ? 0 : row + 1;
     const int upper = row - 1 < 0 ? RowCount - 1 : row - 1;
-    const Cell neighbours[] = {{right, row}, {right, lower},  {right, upper}, {column, lower},
-                               {column, upper}, {left, lower}, {left, row},   {left, upper}};
-    int count = 0;
-    for (const Cell& n : neighbours) {
-        if (PrevCells[CellIndex(n.Column, n.Row)] == 1) ++count;
-    }
-    return count;
+    const auto alive = [this](int c, int r) { return PrevCells[CellIndex(c, r)] == 1 ? 1 : 0; };
+    return alive(right, row) + alive(right, lower) + alive(right, upper) + alive(column, lower) +
+           alive(column, upper) + alive(left, lower) + alive(left, row) + alive(left, upper);
 }
 
 void LifeBoard::StepCell(int column, int row, CellPainter& painter) {

@@ -16,6 +16,9 @@ public:
     virtual void Show() = 0;
     // Shows the form's picture and labels anew within this part of the client area.
     virtual void Invalidate(const PixelRect& area) = 0;
+    // The form's picture was drawn on: once the event being handled is done, show what changed
+    // (TForm::TakeDrawingChanges). Called once until the changes are taken.
+    virtual void DrawingChanged() = 0;
 };
 
 // What the components need of the window system. One implementation talks to the toolkit,

@@ -10,7 +10,7 @@ constexpr int kDesignedPixelsPerInch = 96;
 
 TForm::TForm(TApplication& application)
     : application_(application), surface_(0, 0, Color), canvas_(surface_) {
-    canvas_.OnDrawn = [this] { ShowDrawing(); };
+    canvas_.OnDrawn = [this] { Drawn(); };
 }
 
 TForm::~TForm() = default;
@@ -76,9 +76,16 @@ void TForm::Click(TPoint client_point) {
     RaiseEvent(OnClick);
 }
 
-void TForm::ShowDrawing() {
-    const PixelRect changed = surface_.TakeChanged();
-    if (!changed.Empty()) Invalidate(changed);
+void TForm::Drawn() {
+    // A generation draws 800 discs: the window hears of it once, and shows it all at once.
+    if (drawing_reported_ || !binding_) return;
+    drawing_reported_ = true;
+    binding_->DrawingChanged();
+}
+
+PixelRect TForm::TakeDrawingChanges() {
+    drawing_reported_ = false;
+    return surface_.TakeChanged();
 }
 
 void TForm::Invalidate(const PixelRect& area) {

@@ -64,6 +64,8 @@ public:
     TPoint ClickPoint() const { return click_point_; }
 
     void Invalidate(const PixelRect& area);
+    // The part of the picture drawn on since the last call, for the window to show.
+    PixelRect TakeDrawingChanges();
     TextExtent MeasureText(const TFont& font, const std::string& text) const;
     void AddLabel(TLabel& label) { labels_.push_back(&label); }
 
@@ -73,7 +75,7 @@ public:
 
 private:
     void ScaleForScreen();
-    void ShowDrawing();
+    void Drawn();
 
     TApplication& application_;
     int client_width_ = 0;
@@ -84,4 +86,5 @@ private:
     std::unique_ptr<FormBinding> binding_;
     TPoint click_point_{};
     bool left_pressed_ = false;
+    bool drawing_reported_ = false;
 };

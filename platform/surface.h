@@ -24,7 +24,8 @@ public:
     // It never shrinks, so a window made smaller for a while loses none of its picture.
     void GrowTo(int width, int height, TColor background);
 
-    // Every write goes through these, so the changed area is always known.
+    // Every write goes through these, so the changed area is always known; writing a pixel its
+    // own colour changes nothing.
     void FillSpan(int x1, int x2, int y, Pixel pixel);  // [x1, x2) on row y, clipped
     void Plot(int x, int y, Pixel pixel);                // clipped
 

@@ -173,50 +173,15 @@ void QtFormBinding::Show() {
 }
 
 void QtFormBinding::Invalidate(const PixelRect& area) {
-    const int columns = (std::max(Client().width(), area.Right) + kTile - 1) / kTile;
-    const int rows = (std::max(Client().height(), area.Bottom) + kTile - 1) / kTile;
-    if (columns > tile_columns_ || rows > tile_rows_) {
-        // Grown: start again with the whole window.
-        tile_columns_ = std::max(columns, tile_columns_);
-        tile_rows_ = std::max(rows, tile_rows_);
-        changed_tiles_.assign(static_cast<std::size_t>(tile_columns_) * tile_rows_, true);
-    }
-    const int left = std::max(area.Left, 0) / kTile;
-    const int top = std::max(area.Top, 0) / kTile;
-    const int right = (area.Right - 1) / kTile;
-    const int bottom = (area.Bottom - 1) / kTile;
-    for (int row = top; row <= bottom; ++row) {
-        for (int column = left; column <= right; ++column) {
-            changed_tiles_[static_cast<std::size_t>(row) * tile_columns_ + column] = true;
-        }
-    }
-    if (show_pending_) return;
-    show_pending_ = true;
+    Client().update(QRect(area.Left, area.Top, area.Width(), area.Height()));
+}
+
+void QtFormBinding::DrawingChanged() {
+    // Right after the event that drew: one update for all its drawing.
     QMetaObject::invokeMethod(&Client(), [this] { ShowChanges(); }, Qt::QueuedConnection);
 }
 
 void QtFormBinding::ShowChanges() {
-    show_pending_ = false;
-    // Runs of changed tiles, row by row: a banded region, built without merging rectangles.
-    std::vector<QRect> runs;
-    for (int row = 0; row < tile_rows_; ++row) {
-        for (int column = 0; column < tile_columns_;) {
-            const std::size_t first = static_cast<std::size_t>(row) * tile_columns_ + column;
-            if (!changed_tiles_[first]) {
-                ++column;
-                continue;
-            }
-            int end = column;
-            while (end < tile_columns_ && changed_tiles_[static_cast<std::size_t>(row) * tile_columns_ + end]) {
-                changed_tiles_[static_cast<std::size_t>(row) * tile_columns_ + end] = false;
-                ++end;
-            }
-            runs.emplace_back(column * kTile, row * kTile, (end - column) * kTile, kTile);
-            column = end;
-        }
-    }
-    if (runs.empty()) return;
-    QRegion region;
-    region.setRects(runs.data(), static_cast<int>(runs.size()));
-    Client().update(region);
+    const PixelRect changed = form_.TakeDrawingChanges();
+    if (!changed.Empty()) Invalidate(changed);
 }

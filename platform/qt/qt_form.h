@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -60,6 +59,7 @@ public:
 
     void Show() override;
     void Invalidate(const PixelRect& area) override;
+    void DrawingChanged() override;
 
     TForm& Form() const { return form_; }
     FormWindow& Window() const { return *window_; }
@@ -74,11 +74,4 @@ private:
     QtBackend& backend_;
     TForm& form_;
     std::unique_ptr<FormWindow> window_;
-    // The changes of one event, gathered in tiles and handed to Qt once when the event is done:
-    // a generation draws 800 discs, and one region is far cheaper than 800 updates.
-    static constexpr int kTile = 32;
-    std::vector<bool> changed_tiles_;
-    int tile_columns_ = 0;
-    int tile_rows_ = 0;
-    bool show_pending_ = false;
 };

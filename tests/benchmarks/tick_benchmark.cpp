@@ -25,8 +25,8 @@ constexpr int kClientHeight = 545;
 constexpr int kDiscBox = 18;
 
 // A fixed soup with about a third of the cells alive, the same on every run.
-CellArray Soup() {
-    std::mt19937 random(1977);
+CellArray Soup(unsigned seed) {
+    std::mt19937 random(seed);
     std::bernoulli_distribution alive(1.0 / 3.0);
     CellArray cells{};
     for (std::uint8_t& cell : cells) cell = alive(random) ? 1 : 0;
@@ -41,14 +41,17 @@ void BM_Tick(benchmark::State& state) {
     form->N4.Click();  // Set points
     form->N1.Click();  // Start game
     Game& game = form->GameControl();
-    const CellArray soup = Soup();
+    // Two soups in turn: each tick's picture differs from the last one where a real busy board's
+    // would, so unchanged discs cost what they cost in play and changed ones are really drawn.
+    const CellArray soups[] = {Soup(1977), Soup(2024)};
+    std::size_t turn = 0;
     // The first tick also shortens the timer's interval; the ones timed are the steady ones.
     form->Timer1Timer();
 
     for (auto _ : state) {
-        // Every tick starts from the soup, so the board never settles or dies out. Only the tick
+        // Every tick starts from a soup, so the board never settles or dies out. Only the tick
         // itself is timed: pausing the benchmark's timer would add its own clock reads.
-        game.Board.Cells = soup;
+        game.Board.Cells = soups[turn++ % 2];
         benchmark::ClobberMemory();
         const auto start = std::chrono::steady_clock::now();
         form->Timer1Timer();
