@@ -59,8 +59,10 @@ QFont QtBackend::ToQFont(const TFont& font) {
 }
 
 TextExtent QtBackend::MeasureText(const TFont& font, const std::string& text) {
-    const QFontMetrics metrics(ToQFont(font));
-    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
+    const auto key = std::make_tuple(font.Name, font.Height, font.Italic);
+    auto found = metrics_.find(key);
+    if (found == metrics_.end()) found = metrics_.emplace(key, QFontMetrics(ToQFont(font))).first;
+    return {found->second.horizontalAdvance(QString::fromStdString(text)), found->second.height()};
 }
 
 int QtBackend::ScreenPixelsPerInch() {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 
 #include "platform/backend.h"
 
@@ -44,5 +47,7 @@ private:
     std::unique_ptr<QtTimerService> qt_timers_;
     TimerService* timers_ = nullptr;
     std::vector<QtFormBinding*> bindings_;
+    // Looking a font up costs far more than measuring with it, and labels measure on every tick.
+    std::map<std::tuple<std::string, int, bool>, QFontMetrics> metrics_;
     bool in_message_loop_ = false;
 };

@@ -37,7 +37,12 @@ std::vector<double> MeasureLateness() {
             const int k = static_cast<int>(lateness.size());
             lateness.push_back(since_start - (1000.0 + 500.0 * k));
             if (qEnvironmentVariableIsSet("LIFE_TIMER_TRACE")) std::fprintf(stderr, "tick %d late %.3f ms\n", k + 1, lateness.back());
+            const auto work_start = Clock::now();
             form->Timer1Timer();
+            if (qEnvironmentVariableIsSet("LIFE_TIMER_TRACE")) {
+                std::fprintf(stderr, "  its handler took %.3f ms\n",
+                             std::chrono::duration<double, std::milli>(Clock::now() - work_start).count());
+            }
             if (static_cast<int>(lateness.size()) == kGenerations) application.Terminate();
         });
         start = Clock::now();
