@@ -40,7 +40,8 @@ QtBackend::QtBackend(int& argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("life"));
     // The program's icon, when the executable carries one.
     QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    // The small sizes a title bar and a task switcher use: Qt decodes each one at once.
+    for (const int size : {16, 24, 32, 48, 64}) {
         const QString name = QStringLiteral(":/icons/life-%1.png").arg(size);
         if (QFile::exists(name)) icon.addFile(name, QSize(size, size));
     }

@@ -61,28 +61,44 @@ ClientArea::ClientArea(TForm& form) : form_(form) {
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const Surface& picture = form_.Picture();
-    const QRect area = event->rect();
+    const QRegion& region = event->region();
     if (picture.Width() > 0 && picture.Height() > 0) {
         const QImage image(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(),
                            picture.Height(), picture.Width() * 4, QImage::Format_RGB32);
-        for (const QRect& part : event->region()) painter.drawImage(part.topLeft(), image, part);
+        // In bands: Qt hands a taller copy to its thread pool, and waking it costs more than the copy.
+        constexpr int kBand = 64;
+        for (const QRect& part : region) {
+            for (int top = part.top(); top <= part.bottom(); top += kBand) {
+                const QRect band(part.left(), top, part.width(), std::min(kBand, part.bottom() + 1 - top));
+                painter.drawImage(band.topLeft(), image, band);
+            }
+        }
     }
     // Beyond the picture, while a resize is on its way to the form.
-    const QRegion outside = event->region() - QRegion(0, 0, picture.Width(), picture.Height());
+    const QRegion outside = region - QRegion(0, 0, picture.Width(), picture.Height());
     for (const QRect& rect : outside) painter.fillRect(rect, ToQColor(form_.Color));
 
     for (const TLabel* label : form_.Labels()) {
         const QRect box(label->Left(), label->Top(), label->Width(), label->Height());
-        if (!box.intersects(area)) continue;
+        if (!region.intersects(box)) continue;
         painter.fillRect(box, ToQColor(form_.Color));
         painter.setClipRect(box);  // a label paints only within its own bounds
-        const QFont font = QtBackend::ToQFont(label->Font());
-        painter.setFont(font);
+        const LabelFont& font = FontFor(label->Font());
+        painter.setFont(font.font);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPoint(label->Left(), label->Top() + QFontMetrics(font).ascent()),
-                         QString::fromStdString(label->Caption()));
+        painter.drawText(QPoint(label->Left(), label->Top() + font.ascent), QString::fromStdString(label->Caption()));
         painter.setClipping(false);
     }
+}
+
+const ClientArea::LabelFont& ClientArea::FontFor(const TFont& font) {
+    const auto key = std::make_tuple(font.Name, font.Height, font.Italic);
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) {
+        const QFont qt_font = QtBackend::ToQFont(font);
+        found = fonts_.emplace(key, LabelFont{qt_font, QFontMetrics(qt_font).ascent()}).first;
+    }
+    return found->second;
 }
 
 void ClientArea::resizeEvent(QResizeEvent*) { form_.ClientResized(width(), height()); }

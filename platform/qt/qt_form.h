@@ -1,7 +1,11 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 
+#include <QFont>
 #include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
@@ -26,7 +30,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct LabelFont {
+        QFont font;
+        int ascent;
+    };
+    const LabelFont& FontFor(const TFont& font);
+
     TForm& form_;
+    std::map<std::tuple<std::string, int, bool>, LabelFont> fonts_;  // looked up once each
 };
 
 // The form's top-level window: title bar, its own menu bar, the client area. Its border is

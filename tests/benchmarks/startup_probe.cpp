@@ -84,12 +84,14 @@ int RunLife(int argc, char** argv) {
 int RunMinimal(int argc, char** argv) {
     QApplication application(argc, argv);
     QMainWindow window;
+    // The client area first, as in the game's window: a window paints its children in the order
+    // they came, so both first paints then come at the same point of the first frame.
+    auto* label = new QLabel(QString::fromUtf8("Поколение:"));  // owned by the window
+    window.setCentralWidget(label);
     // The game's own captions, so both windows lay out and shape the same Cyrillic text.
     for (const char* text : {"Начать игру", "Пауза", "Продолжить жизнь", "Задать точки", "Настройка", "Выход из игры"}) {
         window.menuBar()->addAction(QString::fromUtf8(text));
     }
-    auto* label = new QLabel(QString::fromUtf8("Поколение:"));  // owned by the window
-    window.setCentralWidget(label);
     window.resize(677, 545 + window.menuBar()->sizeHint().height());
     FirstPaint first_paint(*label, [] { QCoreApplication::exit(0); });
     window.show();
