@@ -65,7 +65,9 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     if (picture.Width() > 0 && picture.Height() > 0) {
         const QImage image(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(),
                            picture.Height(), picture.Width() * 4, QImage::Format_RGB32);
-        // In bands: Qt hands a taller copy to its thread pool, and waking it costs more than the copy.
+        // A plain copy, in bands: Qt hands a taller copy to its thread pool, and waking it costs
+        // more than the copy.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         constexpr int kBand = 64;
         for (const QRect& part : region) {
             for (int top = part.top(); top <= part.bottom(); top += kBand) {
@@ -74,6 +76,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
             }
         }
     }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // Beyond the picture, while a resize is on its way to the form.
     const QRegion outside = region - QRegion(0, 0, picture.Width(), picture.Height());
     for (const QRect& rect : outside) painter.fillRect(rect, ToQColor(form_.Color));
