@@ -20,6 +20,8 @@
 #include <QRegion>
 #include <benchmark/benchmark.h>
 
+#include "median_reporter.h"
+
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_form.h"
@@ -184,53 +186,13 @@ void BM_RepaintAfterTick(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintAfterTick)->UseManualTime()->Unit(benchmark::kNanosecond);
 
-// Shows the runs as usual and keeps the real time per iteration of each benchmark.
-class CapturingReporter final : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.error_occurred) {
-                failed_ = true;
-                continue;
-            }
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            const std::string name = run.run_name.function_name;
-            if (!median && with_median_.count(name) != 0) continue;
-            if (median) with_median_.insert(name);
-            nanoseconds_[name] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-        }
-    }
-
-    bool Failed() const { return failed_; }
-    double Nanoseconds(const std::string& name) const {
-        const auto found = nanoseconds_.find(name);
-        return found == nanoseconds_.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> nanoseconds_;
-    std::set<std::string> with_median_;
-    bool failed_ = false;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> defaults = {"--benchmark_repetitions=7",
+    if (!InitializeBenchmarks(argc, argv, {"--benchmark_repetitions=7",
                                          "--benchmark_enable_random_interleaving=true",
-                                         "--benchmark_report_aggregates_only=true"};
-    std::vector<char*> args{argv[0]};
-    for (std::string& flag : defaults) args.push_back(flag.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+                                         "--benchmark_report_aggregates_only=true"})) return 1;
 
     // One Qt application for the whole run, on the platform that needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -241,15 +203,14 @@ int main(int argc, char** argv) {
     QtBackend qt(qt_argc, qt_argv);
     backend = &qt;
 
-    CapturingReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
-                                                          : benchmark::ConsoleReporter::OO_Tabular);
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     backend = nullptr;
     if (reporter.Failed()) return 1;
 
-    const double tick = reporter.Nanoseconds("BM_TickOnQt");
-    const double repaint = reporter.Nanoseconds("BM_RepaintAfterTick");
+    const double tick = reporter.Seconds("BM_TickOnQt");
+    const double repaint = reporter.Seconds("BM_RepaintAfterTick");
     if (tick <= 0.0 || repaint <= 0.0) {
         std::fprintf(stderr, "no ratio: BM_TickOnQt and BM_RepaintAfterTick must both run\n");
         return 0;  // filtered out on the command line

@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "median_reporter.h"
+
 extern char** environ;
 
 namespace {
@@ -160,60 +162,15 @@ void BM_StartupMinimal(benchmark::State& state) { MeasureStartup(state, "minimal
 BENCHMARK(BM_StartupLife)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupMinimal)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Shows the runs as usual and keeps each benchmark's median time and memory.
-class CapturingReporter final : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            const std::string name = run.run_name.function_name;
-            if (run.error_occurred) {
-                failed_ = true;
-                continue;
-            }
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            if (!median && with_median_.count(name) != 0) continue;
-            if (median) with_median_.insert(name);
-            seconds_[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            const auto peak = run.counters.find("peak_rss_mb");
-            if (peak != run.counters.end()) peak_mb_[name] = peak->second.value;
-        }
-    }
-
-    bool Failed() const { return failed_; }
-    double Seconds(const std::string& name) const { return Find(seconds_, name); }
-    double PeakMegabytes(const std::string& name) const { return Find(peak_mb_, name); }
-
-private:
-    static double Find(const std::map<std::string, double>& values, const std::string& name) {
-        const auto found = values.find(name);
-        return found == values.end() ? 0.0 : found->second;
-    }
-
-    std::map<std::string, double> seconds_;
-    std::map<std::string, double> peak_mb_;
-    std::set<std::string> with_median_;
-    bool failed_ = false;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // Thirty start-ups of each, interleaved, so that a busy moment of the machine falls on both.
     // Flags given on the command line come later and so override these.
-    std::vector<std::string> defaults = {"--benchmark_repetitions=30",
+    if (!InitializeBenchmarks(argc, argv, {"--benchmark_repetitions=30",
                                          "--benchmark_enable_random_interleaving=true",
-                                         "--benchmark_report_aggregates_only=true"};
-    std::vector<char*> args{argv[0]};
-    for (std::string& flag : defaults) args.push_back(flag.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+                                         "--benchmark_report_aggregates_only=true"})) return 1;
 
     // The first start-up of each reads its libraries and fonts from disk; the ones timed find
     // them in the page cache, as a user's second start of the day does.
@@ -225,8 +182,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    CapturingReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
-                                                          : benchmark::ConsoleReporter::OO_Tabular);
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (reporter.Failed()) return 1;
@@ -239,6 +195,6 @@ int main(int argc, char** argv) {
     }
     std::printf("first frame ratio %.2f\n", life / minimal);
     std::printf("peak memory ratio %.2f\n",
-                reporter.PeakMegabytes("BM_StartupLife") / reporter.PeakMegabytes("BM_StartupMinimal"));
+                reporter.Counter("BM_StartupLife", "peak_rss_mb") / reporter.Counter("BM_StartupMinimal", "peak_rss_mb"));
     return 0;
 }

@@ -2,6 +2,8 @@
 // boxes with plain fills. After the benchmarks the last line is "ratio R", tick over floor.
 
 #include <benchmark/benchmark.h>
+
+#include "median_reporter.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,59 +87,21 @@ void BM_Floor(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kNanosecond);
 
-// Shows the runs as usual and keeps the real time per iteration of each benchmark.
-class CapturingReporter final : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.error_occurred) continue;
-            // With repetitions the median stands for the benchmark; otherwise its one run does.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Aggregate && !median) continue;
-            const std::string name = run.run_name.function_name;
-            if (!median && with_median_.count(name) != 0) continue;
-            if (median) with_median_.insert(name);
-            nanoseconds_[name] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-        }
-    }
-
-    // Nanoseconds per iteration, or 0 when the benchmark did not run.
-    double Nanoseconds(const std::string& name) const {
-        const auto found = nanoseconds_.find(name);
-        return found == nanoseconds_.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> nanoseconds_;
-    std::set<std::string> with_median_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // The ratio is the medians' over interleaved repetitions, steadier on a shared machine than one
     // run of each. Flags given on the command line come later and so override these.
-    std::vector<std::string> defaults = {"--benchmark_repetitions=7",
+    if (!InitializeBenchmarks(argc, argv, {"--benchmark_repetitions=7",
                                          "--benchmark_enable_random_interleaving=true",
-                                         "--benchmark_report_aggregates_only=true"};
-    std::vector<char*> args{argv[0]};
-    for (std::string& flag : defaults) args.push_back(flag.data());
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    CapturingReporter reporter(isatty(STDOUT_FILENO) != 0 ? benchmark::ConsoleReporter::OO_Defaults
-                                                          : benchmark::ConsoleReporter::OO_Tabular);
+                                         "--benchmark_report_aggregates_only=true"})) return 1;
+    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const double tick = reporter.Nanoseconds("BM_Tick");
-    const double floor = reporter.Nanoseconds("BM_Floor");
+    const double tick = reporter.Seconds("BM_Tick");
+    const double floor = reporter.Seconds("BM_Floor");
     if (tick <= 0.0 || floor <= 0.0) {
         std::fprintf(stderr, "no ratio: BM_Tick and BM_Floor must both run\n");
         return 1;
