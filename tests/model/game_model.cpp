@@ -1,22 +1,45 @@
 #include "game_model.h"
 
+#include <algorithm>
+
 namespace model {
 
 namespace {
-constexpr int kCharacterWidth = 10;    // the stand-in window system's text measure
-constexpr int kLabelHeight = 22;       // a 20 px font
-constexpr int kLabel1Characters = 10;  // "Поколение:"
+constexpr int kCharacterWidth = 10;  // the stand-in window system's text measure
+constexpr int kLabelHeight = 22;     // a 20 px font
+constexpr int kLabelTop = 520;
+constexpr char kLabel1Caption[] = "Поколение:";
 constexpr int kBoardOrigin = 15;
 constexpr int kCellPitch = 20;
 }  // namespace
 
+TextSize StandInMeasure(const std::string& text, bool) {
+    int characters = 0;
+    for (const char byte : text) characters += (static_cast<unsigned char>(byte) & 0xC0u) != 0x80u ? 1 : 0;
+    return {characters * kCharacterWidth, kLabelHeight};
+}
+
 Box Game::Label1Box() const {
-    return {224, 520, 224 + kLabel1Characters * kCharacterWidth, 520 + kLabelHeight};
+    const TextSize size = measure_(kLabel1Caption, true);
+    return {224, kLabelTop, 224 + size.Width, kLabelTop + size.Height};
 }
 
 Box Game::LabelpokBox() const {
-    const int characters = Caption.empty() ? 1 : static_cast<int>(Caption.size());  // digits and '-'
-    return {320, 520, 320 + characters * kCharacterWidth, 520 + kLabelHeight};
+    const TextSize size = measure_(Caption.empty() ? std::string(" ") : Caption, false);  // a blank keeps its line
+    return {320, kLabelTop, 320 + size.Width, kLabelTop + size.Height};
+}
+
+void Game::Maximize(int client_width, int client_height) {
+    Maximized = true;
+    ClientWidth = client_width;
+    ClientHeight = client_height;
+    ++Counts.Maximized;
+}
+
+void Game::Restore() {
+    Maximized = false;
+    ClientWidth = kClientWidth;
+    ClientHeight = kClientHeight;
 }
 
 bool Game::SetTimer(bool enabled, int interval) {
@@ -64,7 +87,7 @@ void Game::Choose(int entry) {
 
 void Game::Press(Button button, int x, int y, bool double_click) {
     if (button != Button::Left) return;
-    const bool inside = x >= 0 && y >= 0 && x < kClientWidth && y < kClientHeight;
+    const bool inside = InClientArea(x, y);
     const bool on_label = Label1Box().Contains(x, y) || LabelpokBox().Contains(x, y);
     if (inside && on_label && !double_click) ++Counts.LabelPresses;
     left_pressed_ = inside && !on_label && !double_click;
@@ -73,7 +96,7 @@ void Game::Press(Button button, int x, int y, bool double_click) {
 void Game::Release(Button button, int x, int y) {
     if (button != Button::Left || !left_pressed_) return;
     left_pressed_ = false;
-    if (x >= 0 && y >= 0 && x < kClientWidth && y < kClientHeight) Click(x, y);
+    if (InClientArea(x, y)) Click(x, y);
 }
 
 void Game::Click(int x, int y) {
@@ -135,28 +158,32 @@ void Game::Tick() {
     if (!SetTimer(Timer.Enabled, 500)) ++Counts.TickRefusals;
 }
 
-std::vector<Rgb> Render(const Game& game, const std::vector<Rgb>& empty_board,
-                        const std::vector<std::string>& disc_rows) {
-    const std::size_t size = static_cast<std::size_t>(kClientWidth) * kClientHeight;
-    if (game.PointsSet != 1) return std::vector<Rgb>(size, kSkyBlue);
-    std::vector<Rgb> picture = empty_board;
+void Render(const Game& game, const std::vector<Rgb>& empty_board, const std::vector<std::string>& disc_rows,
+            std::vector<Rgb>& picture) {
+    const int width = game.ClientWidth;
+    const int height = game.ClientHeight;
+    picture.assign(static_cast<std::size_t>(width) * height, kSkyBlue);
+    if (game.PointsSet != 1) return;
+    for (int y = 0; y < height && y < kClientHeight; ++y) {
+        const auto row = empty_board.begin() + static_cast<std::ptrdiff_t>(y) * kClientWidth;
+        std::copy(row, row + std::min(width, kClientWidth), picture.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
             const std::optional<Disc>& disc = game.Discs[c][r];
             if (!disc) continue;
             const int left = kCellPitch * c + kBoardOrigin + 1;
             const int top = kCellPitch * r + kBoardOrigin + 1;
-            for (int y = 0; y < kDiscSize; ++y) {
-                for (int x = 0; x < kDiscSize; ++x) {
+            for (int y = 0; y < kDiscSize && top + y < height; ++y) {
+                for (int x = 0; x < kDiscSize && left + x < width; ++x) {
                     const char mark = disc_rows[y][x];
-                    Rgb& pixel = picture[static_cast<std::size_t>(top + y) * kClientWidth + left + x];
+                    Rgb& pixel = picture[static_cast<std::size_t>(top + y) * width + left + x];
                     if (mark == '#') pixel = disc->Pen;
                     else if (mark == 'o') pixel = disc->Brush;
                 }
             }
         }
     }
-    return picture;
 }
 
 }  // namespace model
