@@ -31,12 +31,12 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 }  // namespace
 
 QtBackend::QtBackend(int& argc, char** argv)
-    : application_(MakeApplication(argc, argv)), qt_timers_(std::make_unique<QtTimerService>()) {
+    : program_name_(argc > 0 && argv[0] != nullptr ? argv[0] : "life"),
+      qt_argv_{program_name_.data(), nullptr},
+      application_(MakeApplication(qt_argc_, qt_argv_.data())),
+      qt_timers_(std::make_unique<QtTimerService>()) {
     timers_ = qt_timers_.get();
-    if (argc > 0) {
-        const QString title = QString::fromStdString(ApplicationTitleFromPath(argv[0]));
-        QCoreApplication::setApplicationName(title);
-    }
+    QCoreApplication::setApplicationName(QString::fromStdString(ApplicationTitleFromPath(program_name_)));
     QGuiApplication::setDesktopFileName(QStringLiteral("life"));
     // The program's icon, when the executable carries one.
     QIcon icon;

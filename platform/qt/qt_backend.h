@@ -19,7 +19,9 @@ class QtTimerService;
 // The window system through Qt 6 Widgets.
 class QtBackend final : public Backend {
 public:
-    // Prepares Qt's settings (X11 first, no scaling of its own) and makes the QApplication.
+    // Prepares Qt's settings (X11 first, no scaling of its own) and makes the QApplication. The
+    // program takes no command line: Qt sees only the program's name, so no argument can choose
+    // its plugins or platform.
     QtBackend(int& argc, char** argv);
     ~QtBackend() override;
 
@@ -43,6 +45,9 @@ public:
     static QFont ToQFont(const TFont& font);
 
 private:
+    std::string program_name_;
+    std::vector<char*> qt_argv_;
+    int qt_argc_ = 1;
     std::unique_ptr<QApplication> application_;
     std::unique_ptr<QtTimerService> qt_timers_;
     TimerService* timers_ = nullptr;
