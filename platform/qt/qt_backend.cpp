@@ -59,11 +59,19 @@ QFont QtBackend::ToQFont(const TFont& font) {
     return result;
 }
 
-TextExtent QtBackend::MeasureText(const TFont& font, const std::string& text) {
+const QtBackend::CachedFont& QtBackend::FontFor(const TFont& font) {
     const auto key = std::make_tuple(font.Name, font.Height, font.Italic);
-    auto found = metrics_.find(key);
-    if (found == metrics_.end()) found = metrics_.emplace(key, QFontMetrics(ToQFont(font))).first;
-    return {found->second.horizontalAdvance(QString::fromStdString(text)), found->second.height()};
+    auto found = fonts_.find(key);
+    if (found == fonts_.end()) {
+        const QFont qt_font = ToQFont(font);
+        found = fonts_.emplace(key, CachedFont{qt_font, QFontMetrics(qt_font)}).first;
+    }
+    return found->second;
+}
+
+TextExtent QtBackend::MeasureText(const TFont& font, const std::string& text) {
+    const QFontMetrics& metrics = FontFor(font).Metrics;
+    return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
 }
 
 int QtBackend::ScreenPixelsPerInch() {

@@ -44,6 +44,14 @@ public:
 
     static QFont ToQFont(const TFont& font);
 
+    // A form font as Qt has it, looked up once: finding a font costs far more than using it,
+    // and labels are measured on every tick and painted on every repaint.
+    struct CachedFont {
+        QFont Font;
+        QFontMetrics Metrics;
+    };
+    const CachedFont& FontFor(const TFont& font);
+
 private:
     std::string program_name_;
     std::vector<char*> qt_argv_;
@@ -52,7 +60,6 @@ private:
     std::unique_ptr<QtTimerService> qt_timers_;
     TimerService* timers_ = nullptr;
     std::vector<QtFormBinding*> bindings_;
-    // Looking a font up costs far more than measuring with it, and labels measure on every tick.
-    std::map<std::tuple<std::string, int, bool>, QFontMetrics> metrics_;
+    std::map<std::tuple<std::string, int, bool>, CachedFont> fonts_;
     bool in_message_loop_ = false;
 };

@@ -52,7 +52,7 @@ QFont MenuFont(const QMenuBar& bar, int width) {
 
 }  // namespace
 
-ClientArea::ClientArea(TForm& form) : form_(form) {
+ClientArea::ClientArea(QtBackend& backend, TForm& form) : backend_(backend), form_(form) {
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the picture
     setAutoFillBackground(false);
     setMouseTracking(false);
@@ -86,22 +86,13 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         if (!region.intersects(box)) continue;
         painter.fillRect(box, ToQColor(form_.Color));
         painter.setClipRect(box);  // a label paints only within its own bounds
-        const LabelFont& font = FontFor(label->Font());
-        painter.setFont(font.font);
+        const QtBackend::CachedFont& font = backend_.FontFor(label->Font());
+        painter.setFont(font.Font);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(QPoint(label->Left(), label->Top() + font.ascent), QString::fromStdString(label->Caption()));
+        painter.drawText(QPoint(label->Left(), label->Top() + font.Metrics.ascent()),
+                         QString::fromStdString(label->Caption()));
         painter.setClipping(false);
     }
-}
-
-const ClientArea::LabelFont& ClientArea::FontFor(const TFont& font) {
-    const auto key = std::make_tuple(font.Name, font.Height, font.Italic);
-    auto found = fonts_.find(key);
-    if (found == fonts_.end()) {
-        const QFont qt_font = QtBackend::ToQFont(font);
-        found = fonts_.emplace(key, LabelFont{qt_font, QFontMetrics(qt_font).ascent()}).first;
-    }
-    return found->second;
 }
 
 void ClientArea::resizeEvent(QResizeEvent*) { form_.ClientResized(width(), height()); }
@@ -118,7 +109,7 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
     if (const auto button = ToButton(event->button())) form_.MouseUp(*button, ToPoint(*event));
 }
 
-FormWindow::FormWindow(TForm& form) : form_(form), client_(new ClientArea(form)) {
+FormWindow::FormWindow(QtBackend& backend, TForm& form) : form_(form), client_(new ClientArea(backend, form)) {
     setCentralWidget(client_);
     // Window managers that let a window maximize also let it be resized by its frame; the size
     // is taken back once the window system has settled, so that maximizing is never undone.
@@ -151,7 +142,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 QtFormBinding::QtFormBinding(QtBackend& backend, TForm& form)
-    : backend_(backend), form_(form), window_(std::make_unique<FormWindow>(form)) {
+    : backend_(backend), form_(form), window_(std::make_unique<FormWindow>(backend, form)) {
     FormWindow& window = *window_;
     window.setWindowTitle(QString::fromStdString(form.Caption));
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -1,11 +1,7 @@
 #pragma once
 
-#include <map>
 #include <memory>
-#include <string>
-#include <tuple>
 
-#include <QFont>
 #include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
@@ -20,7 +16,7 @@ class QtBackend;
 // and passes the mouse buttons on to the form.
 class ClientArea final : public QWidget {
 public:
-    explicit ClientArea(TForm& form);
+    ClientArea(QtBackend& backend, TForm& form);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,21 +26,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct LabelFont {
-        QFont font;
-        int ascent;
-    };
-    const LabelFont& FontFor(const TFont& font);
-
+    QtBackend& backend_;
     TForm& form_;
-    std::map<std::tuple<std::string, int, bool>, LabelFont> fonts_;  // looked up once each
 };
 
 // The form's top-level window: title bar, its own menu bar, the client area. Its border is
 // fixed: it maximizes and restores, but a size given to it otherwise is taken back.
 class FormWindow final : public QMainWindow {
 public:
-    explicit FormWindow(TForm& form);
+    FormWindow(QtBackend& backend, TForm& form);
     ClientArea& Client() const { return *client_; }
     // The client size the window keeps whenever it is neither maximized nor full screen.
     void SetDesignedClientSize(QSize size) { designed_client_size_ = size; }
