@@ -28,17 +28,12 @@ void Surface::FillSpan(int x1, int x2, int y, Pixel pixel) {
     x1 = std::max(x1, 0);
     x2 = std::min(x2, width_);
     if (x1 >= x2) return;
-    // Only what really changes is written and counts as changed.
-    Pixel* const row = Row(y);
-    while (x1 < x2 && row[x1] == pixel) ++x1;
-    while (x2 > x1 && row[x2 - 1] == pixel) --x2;
-    if (x1 == x2) return;
-    std::fill(row + x1, row + x2, pixel);
+    std::fill(Row(y) + x1, Row(y) + x2, pixel);
     MarkChanged({x1, y, x2, y + 1});
 }
 
 void Surface::Plot(int x, int y, Pixel pixel) {
-    if (x < 0 || x >= width_ || y < 0 || y >= height_ || Row(y)[x] == pixel) return;
+    if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
     Row(y)[x] = pixel;
     MarkChanged({x, y, x + 1, y + 1});
 }

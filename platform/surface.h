@@ -24,8 +24,7 @@ public:
     // It never shrinks, so a window made smaller for a while loses none of its picture.
     void GrowTo(int width, int height, TColor background);
 
-    // Every write goes through these, so the changed area is always known; writing a pixel its
-    // own colour changes nothing.
+    // Every write goes through these, so the changed area is always known.
     void FillSpan(int x1, int x2, int y, Pixel pixel);  // [x1, x2) on row y, clipped
     void Plot(int x, int y, Pixel pixel);                // clipped
 
@@ -33,7 +32,7 @@ public:
     void MarkChanged(const PixelRect& rect) { changed_ = changed_.United(rect); }
 
     PixelRect Bounds() const { return {0, 0, width_, height_}; }
-    // The area changed since the last call, then forgets it. Inline: it runs after every drawing call.
+    // The area written since the last call, then forgets it.
     PixelRect TakeChanged() { return std::exchange(changed_, PixelRect{}); }
     const PixelRect& Changed() const { return changed_; }
 
