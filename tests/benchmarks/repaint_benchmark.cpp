@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <benchmark/benchmark.h>
 
+#include "busy_board.h"
 #include "median_reporter.h"
 
 #include "platform/application.h"
@@ -39,13 +40,6 @@ constexpr int kMaxRounds = 8;
 
 QtBackend* backend = nullptr;
 
-CellArray Soup(unsigned seed) {
-    std::mt19937 random(seed);
-    std::bernoulli_distribution alive(1.0 / 3.0);
-    CellArray cells{};
-    for (std::uint8_t& cell : cells) cell = alive(random) ? 1 : 0;
-    return cells;
-}
 
 // Counts the paints of the client area, and those that reach the board.
 class PaintWatch final : public QObject {

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "busy_board.h"
 #include "median_reporter.h"
 #include <unistd.h>
 
@@ -26,14 +27,6 @@ constexpr int kClientWidth = 677;
 constexpr int kClientHeight = 545;
 constexpr int kDiscBox = 18;
 
-// A fixed soup with about a third of the cells alive, the same on every run.
-CellArray Soup(unsigned seed) {
-    std::mt19937 random(seed);
-    std::bernoulli_distribution alive(1.0 / 3.0);
-    CellArray cells{};
-    for (std::uint8_t& cell : cells) cell = alive(random) ? 1 : 0;
-    return cells;
-}
 
 void BM_Tick(benchmark::State& state) {
     HeadlessBackend backend;
