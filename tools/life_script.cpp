@@ -153,7 +153,7 @@ public:
     }
 
 private:
-    // Qt must not see the tool's own arguments, and takes its name from here.
+    // The backend names Qt's application after the program it stands in for, not after the tool.
     static inline int argc_ = 1;
     static inline char name_[] = "life";
     static inline char* argv_[] = {name_, nullptr};
