@@ -1,5 +1,4 @@
 # The Debian packages the project builds, runs and tests with.
-build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
                 qt6-base-dev libxcb1-dev fonts-liberation)
-test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-utils appstream python3
-               valgrind)
+test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-utils appstream python3)
