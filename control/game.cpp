@@ -31,7 +31,7 @@ void Game::N6Click() { application_.Terminate(); }
 
 void Game::Timer1Timer() {
     if (State.PointsSet != 1 || State.GameStarted != 1) return;
-    Board.StepGeneration(picture_);
+    Board.StepGeneration(cells_on_picture_);
     // 32-bit and wrapping, as the counter always was; not an overflow fault after 34 years.
     State.Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(State.Generation) + 1u);
     Labelpok.SetCaption(std::to_string(State.Generation));
@@ -40,16 +40,18 @@ void Game::Timer1Timer() {
 
 void Game::FormClick(TPoint release_point) {
     if (State.PointsSet != 1) return;
-    // Offsets from the board's corner, taken where the click was released in the client area.
+    // Offsets from the board's corner where the click was released, in client pixels. The old
+    // program measured from the window's outer corner and assumed a 45-pixel frame, title and menu
+    // bar; frames differ from one window manager to the next, so only client pixels make a click
+    // hit the cell drawn under it.
     const int dx = release_point.X - 15;
     const int dy = release_point.Y - 15;
     if (dx <= 0 || dx >= 640 || dy <= 0 || dy >= 500) return;
     const Cell cell = CellFromPointer(dx, dy);
-    if (Board.At(cell.Column, cell.Row) == 0) {
-        Board.At(cell.Column, cell.Row) = 1;
+    Board.ToggleCell(cell.Column, cell.Row);
+    if (Board.At(cell.Column, cell.Row) == 1) {
         picture_.DrawLiveCell(cell.Column, cell.Row);
     } else {
-        Board.At(cell.Column, cell.Row) = 0;
         picture_.DrawDeadCell(cell.Column, cell.Row);
     }
 }

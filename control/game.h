@@ -21,6 +21,18 @@ struct GameState {
     std::int32_t Generation = 0;   // generations computed since the program started
 };
 
+// The cells a generation settles, drawn on the board picture: the engine knows only its own
+// drawing interface, the picture nothing of the engine.
+class CellsOnPicture final : public CellPainter {
+public:
+    explicit CellsOnPicture(BoardPicture& picture) : picture_(picture) {}
+    void DrawLiveCell(int column, int row) override { picture_.DrawLiveCell(column, row); }
+    void DrawDeadCell(int column, int row) override { picture_.DrawDeadCell(column, row); }
+
+private:
+    BoardPicture& picture_;
+};
+
 // The game's controller: the bodies of the window's menu, timer and click handlers.
 class Game {
 public:
@@ -43,4 +55,5 @@ private:
     TTimer& Timer1;
     TLabel& Labelpok;
     BoardPicture picture_;
+    CellsOnPicture cells_on_picture_{picture_};
 };

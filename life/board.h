@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "picture/cell_painter.h"
+#include "life/cell_painter.h"
 
 inline constexpr int ColCount = 32;
 inline constexpr int RowCount = 25;

@@ -14,11 +14,11 @@ class FormBinding {
 public:
     virtual ~FormBinding() = default;
     virtual void Show() = 0;
-    // Shows the form's picture and labels anew within this part of the client area.
+    // Shows the form's surface and labels anew within this part of the client area.
     virtual void Invalidate(const PixelRect& area) = 0;
-    // The form's picture was drawn on: once the event being handled is done, show what changed
-    // (TForm::TakeDrawingChanges). Called once until the changes are taken.
-    virtual void DrawingChanged() = 0;
+    // The form's canvas drew: once the event being handled is done, show the drawn area
+    // (TForm::TakeDrawnArea). Called once until that area is taken.
+    virtual void Drawn() = 0;
 };
 
 // What the components need of the window system. One implementation talks to the toolkit,

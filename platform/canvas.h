@@ -33,7 +33,7 @@ public:
     std::function<void()> OnDrawn;
 
 private:
-    void Drawn() const {
+    void NotifyDrawn() const {
         if (OnDrawn) OnDrawn();
     }
 

@@ -78,14 +78,14 @@ void TForm::Click(TPoint client_point) {
 
 void TForm::Drawn() {
     // A generation draws 800 discs: the window hears of it once, and shows it all at once.
-    if (drawing_reported_ || !binding_) return;
-    drawing_reported_ = true;
-    binding_->DrawingChanged();
+    if (drawn_reported_ || !binding_) return;
+    drawn_reported_ = true;
+    binding_->Drawn();
 }
 
-PixelRect TForm::TakeDrawingChanges() {
-    drawing_reported_ = false;
-    return surface_.TakeChanged();
+PixelRect TForm::TakeDrawnArea() {
+    drawn_reported_ = false;
+    return surface_.TakeDrawnArea();
 }
 
 void TForm::Invalidate(const PixelRect& area) {

@@ -40,10 +40,9 @@ public:
     void SetClientSize(int width, int height);
 
     TCanvas& Canvas() { return canvas_; }
-    // What the client area shows under the labels.
-    const Surface& Picture() const { return surface_; }
+    // The client area's retained pixels, which the window shows under the labels.
+    const Surface& ClientSurface() const { return surface_; }
     const std::vector<TLabel*>& Labels() const { return labels_; }
-    TApplication& Owner() const { return application_; }
 
     // Makes the window in the window system, scaled for its screen; done once, by CreateForm.
     void CreateHandle();
@@ -64,8 +63,8 @@ public:
     TPoint ClickPoint() const { return click_point_; }
 
     void Invalidate(const PixelRect& area);
-    // The part of the picture drawn on since the last call, for the window to show.
-    PixelRect TakeDrawingChanges();
+    // The area of the surface drawn on since the last call, for the window to show.
+    PixelRect TakeDrawnArea();
     TextExtent MeasureText(const TFont& font, const std::string& text) const;
     void AddLabel(TLabel& label) { labels_.push_back(&label); }
 
@@ -86,5 +85,5 @@ private:
     std::unique_ptr<FormBinding> binding_;
     TPoint click_point_{};
     bool left_pressed_ = false;
-    bool drawing_reported_ = false;
+    bool drawn_reported_ = false;
 };

@@ -8,7 +8,7 @@ class HeadlessForm final : public FormBinding {
 public:
     void Show() override {}
     void Invalidate(const PixelRect&) override {}
-    void DrawingChanged() override {}
+    void Drawn() override {}
 };
 
 int CodePoints(const std::string& text) {

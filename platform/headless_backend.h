@@ -7,7 +7,7 @@
 #include "platform/virtual_clock.h"
 
 // The window system stood in for: time from a virtual clock, error boxes recorded and dismissed,
-// text measured with a fixed advance per character, windows that exist only as their pictures.
+// text measured with a fixed advance per character, windows that exist only as their surfaces.
 class HeadlessBackend final : public Backend {
 public:
     struct ErrorBox {

@@ -175,7 +175,7 @@ void DrawEllipse(Surface& surface, PixelRect box, Pixel pen, Pixel brush, Ellips
                 FillTwice(top + row.InnerRight, bottom + row.InnerRight, row.OuterRight - row.InnerRight, pen);
             }
         }
-        surface.MarkChanged(box);
+        surface.MarkDrawn(box);
         return;
     }
     for (int i = 0; i < box.Height(); ++i) {

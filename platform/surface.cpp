@@ -6,7 +6,7 @@ Surface::Surface(int width, int height, TColor background)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * height_, PixelFromColor(background)) {
-    changed_ = Bounds();
+    drawn_area_ = Bounds();
 }
 
 void Surface::GrowTo(int width, int height, TColor background) {
@@ -20,7 +20,7 @@ void Surface::GrowTo(int width, int height, TColor background) {
     pixels_ = std::move(grown);
     width_ = width;
     height_ = height;
-    changed_ = Bounds();
+    drawn_area_ = Bounds();
 }
 
 void Surface::FillSpan(int x1, int x2, int y, Pixel pixel) {
@@ -29,11 +29,11 @@ void Surface::FillSpan(int x1, int x2, int y, Pixel pixel) {
     x2 = std::min(x2, width_);
     if (x1 >= x2) return;
     std::fill(Row(y) + x1, Row(y) + x2, pixel);
-    MarkChanged({x1, y, x2, y + 1});
+    MarkDrawn({x1, y, x2, y + 1});
 }
 
 void Surface::Plot(int x, int y, Pixel pixel) {
     if (x < 0 || x >= width_ || y < 0 || y >= height_) return;
     Row(y)[x] = pixel;
-    MarkChanged({x, y, x + 1, y + 1});
+    MarkDrawn({x, y, x + 1, y + 1});
 }

@@ -91,7 +91,7 @@ TEST(Scaling, AFormOnAScreenOfOtherPixelsPerInch) {
         application.CreateForm(form);
         EXPECT_EQ(form->ClientWidth(), c.width);
         EXPECT_EQ(form->ClientHeight(), c.height);
-        EXPECT_EQ(form->Picture().Width(), form->ClientWidth());
+        EXPECT_EQ(form->ClientSurface().Width(), form->ClientWidth());
         EXPECT_EQ(form->Label1.Left(), c.label_left);
         EXPECT_EQ(form->Label1.Top(), c.label_top);
         EXPECT_EQ(form->Label1.Font().Height, c.label_font);

@@ -108,7 +108,7 @@ TEST(GameCommands, SetPointsLaysOutAnEmptyBoardAndStopsTheTimer) {
     window.Clock().Advance(1000);
     window.GameControl().Board.At(4, 4) = 1;
     window.Choose(4);
-    EXPECT_TRUE(reference::SamePixels(reference::LoadPpm(reference::Path("empty_board.ppm")), window.form->Picture()));
+    EXPECT_TRUE(reference::SamePixels(reference::LoadPpm(reference::Path("empty_board.ppm")), window.form->ClientSurface()));
     EXPECT_EQ(window.GameControl().Board.Cells, CellArray{});
     EXPECT_EQ(window.GameControl().Board.PrevCells, CellArray{});
     EXPECT_EQ(window.State().PointsSet, 1);
@@ -133,7 +133,7 @@ TEST(GameCommands, AGenerationRunsOnTheBoardAndIsDrawn) {
         return text;
     }());
     // The live discs are drawn after dead ones: black inside a white ring.
-    const Surface& picture = window.form->Picture();
+    const Surface& picture = window.form->ClientSurface();
     EXPECT_EQ(picture.At(20 * 31 + 25, 20 * 7 + 25), PixelFromColor(clBlack));
     EXPECT_EQ(picture.At(20 * 31 + 16, 20 * 7 + 25), PixelFromColor(clWhite));
     EXPECT_EQ(picture.At(20 * 30 + 25, 20 * 7 + 25), PixelFromColor(clWhite));

@@ -57,12 +57,12 @@ TEST(PointerEditing, ClientPointsMapToCells) {
 
 TEST(PointerEditing, NothingBeforeSetPoints) {
     GameWindow window;
-    const std::vector<Pixel> before = window.form->Picture().Pixels();
+    const std::vector<Pixel> before = window.form->ClientSurface().Pixels();
     Click(*window.form, {25, 25});
     window.Choose(1);
     Click(*window.form, {45, 45});
     EXPECT_EQ(window.GameControl().Board.Cells, CellArray{});
-    EXPECT_EQ(window.form->Picture().Pixels(), before);
+    EXPECT_EQ(window.form->ClientSurface().Pixels(), before);
 }
 
 // The cell's 18 x 18 box shows the reference disc in these colours on the white field.
@@ -87,7 +87,7 @@ TEST(PointerEditing, TwoClicksOnOneCellAgainstThePictures) {
     const reference::Picture empty = reference::LoadPpm(reference::Path("empty_board.ppm"));
     GameWindow window;
     window.Choose(4);
-    const Surface& picture = window.form->Picture();
+    const Surface& picture = window.form->ClientSurface();
     // From dead: a black disc with a black outline, then a white disc with a white ring.
     Click(*window.form, {125, 125});
     EXPECT_TRUE(ShowsDisc(picture, 5, 5, clBlack, clBlack));

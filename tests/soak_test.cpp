@@ -57,7 +57,7 @@ TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
     for (int c = 0; c < ColCount; ++c) {
         for (int r = 0; r < RowCount; ++r) {
             ASSERT_LE(board.At(c, r), 1);
-            const Pixel centre = window.form->Picture().At(20 * c + 25, 20 * r + 25);
+            const Pixel centre = window.form->ClientSurface().At(20 * c + 25, 20 * r + 25);
             EXPECT_EQ(centre, PixelFromColor(board.At(c, r) == 1 ? clBlack : clWhite)) << c << ", " << r;
         }
     }

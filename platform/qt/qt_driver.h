@@ -27,7 +27,7 @@ public:
     void Restore();
     void RequestClose();
 
-    // The client area as the user sees it: the picture with the labels over it.
+    // The client area as the user sees it: the surface with the labels over it.
     QImage Snapshot() const;
 
     // Handles what is pending in the event loop: posted events, layout, painting.

@@ -53,18 +53,18 @@ QFont MenuFont(const QMenuBar& bar, int width) {
 }  // namespace
 
 ClientArea::ClientArea(QtBackend& backend, TForm& form) : backend_(backend), form_(form) {
-    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the picture
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the surface
     setAutoFillBackground(false);
     setMouseTracking(false);
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const Surface& picture = form_.Picture();
+    const Surface& surface = form_.ClientSurface();
     const QRegion& region = event->region();
-    if (picture.Width() > 0 && picture.Height() > 0) {
-        const QImage image(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(),
-                           picture.Height(), picture.Width() * 4, QImage::Format_RGB32);
+    if (surface.Width() > 0 && surface.Height() > 0) {
+        const QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(),
+                           surface.Height(), surface.Width() * 4, QImage::Format_RGB32);
         // A plain copy, in bands: Qt hands a taller copy to its thread pool, and waking it costs
         // more than the copy.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -77,8 +77,8 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         }
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    // Beyond the picture, while a resize is on its way to the form.
-    const QRegion outside = region - QRegion(0, 0, picture.Width(), picture.Height());
+    // Beyond the surface, while a resize is on its way to the form.
+    const QRegion outside = region - QRegion(0, 0, surface.Width(), surface.Height());
     for (const QRect& rect : outside) painter.fillRect(rect, ToQColor(form_.Color));
 
     for (const TLabel* label : form_.Labels()) {
@@ -186,12 +186,12 @@ void QtFormBinding::Invalidate(const PixelRect& area) {
     Client().update(QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
 
-void QtFormBinding::DrawingChanged() {
-    // Right after the event that drew: one update for all its drawing.
-    QMetaObject::invokeMethod(&Client(), [this] { ShowChanges(); }, Qt::QueuedConnection);
+void QtFormBinding::Drawn() {
+    // Right after the event that drew: one update for all it drew.
+    QMetaObject::invokeMethod(&Client(), [this] { ShowDrawnArea(); }, Qt::QueuedConnection);
 }
 
-void QtFormBinding::ShowChanges() {
-    const PixelRect changed = form_.TakeDrawingChanges();
-    if (!changed.Empty()) Invalidate(changed);
+void QtFormBinding::ShowDrawnArea() {
+    const PixelRect drawn = form_.TakeDrawnArea();
+    if (!drawn.Empty()) Invalidate(drawn);
 }

@@ -12,7 +12,7 @@
 class QMenuBar;
 class QtBackend;
 
-// The client area: shows the form's retained picture, then its labels on the form's colour,
+// The client area: shows the form's surface, then its labels on the form's colour,
 // and passes the mouse buttons on to the form.
 class ClientArea final : public QWidget {
 public:
@@ -60,7 +60,7 @@ public:
 
     void Show() override;
     void Invalidate(const PixelRect& area) override;
-    void DrawingChanged() override;
+    void Drawn() override;
 
     TForm& Form() const { return form_; }
     FormWindow& Window() const { return *window_; }
@@ -70,7 +70,7 @@ public:
 private:
     void BuildMenuBar();
     void KeepBorderFixed();
-    void ShowChanges();
+    void ShowDrawnArea();
 
     QtBackend& backend_;
     TForm& form_;

@@ -54,7 +54,7 @@ void BM_Tick(benchmark::State& state) {
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
-    benchmark::DoNotOptimize(form->Picture().Pixels().data());
+    benchmark::DoNotOptimize(form->ClientSurface().Pixels().data());
     if (form->Labelpok.Caption().empty()) state.SkipWithError("the tick did not run");
 }
 BENCHMARK(BM_Tick)->UseManualTime()->Unit(benchmark::kNanosecond);

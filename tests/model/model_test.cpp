@@ -53,7 +53,7 @@ public:
     }
 
     std::string PictureDifferences(const model::Game& game) override {
-        const Surface& picture = window_.form->Picture();
+        const Surface& picture = window_.form->ClientSurface();
         return model::PictureDifferences(picture.Width(), picture.Height(),
                                          [&picture](int y) { return picture.Row(y); }, game);
     }
