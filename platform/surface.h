@@ -8,7 +8,9 @@
 #include "platform/geometry.h"
 
 // The retained pixels of a window's client area. It keeps what was drawn until it is drawn over,
-// and remembers the area drawn since the window last showed it.
+// and remembers the area drawn since the window last showed it. The old platform drew straight on
+// the screen, so a board that was covered or minimized stayed lost until the next generation; a
+// window that shows its surface again whenever it is uncovered loses nothing.
 class Surface {
 public:
     Surface(int width, int height, TColor background);
