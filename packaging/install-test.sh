@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix and checks that every file is where
-# desktops look for it, is the file from packaging/, and that the files name
-# each other rightly: the desktop entry's Icon= is an installed icon, and the
-# metainfo's id and launchable match the installed file names.
+# desktops and man look for it, is the file from packaging/ (or made there
+# from its template, in CONFIGURED_DIR), and that the files name each other
+# rightly: the desktop entry's Icon= is an installed icon, and the metainfo's
+# id and launchable match the installed file names. Debian's changelog is for
+# the package alone.
 #
-#   install-test.sh CMAKE BUILD_DIR PACKAGING_DIR BINDIR DATADIR APP_ID "SIZE..." WITH_EXECUTABLE
+#   install-test.sh CMAKE BUILD_DIR PACKAGING_DIR CONFIGURED_DIR GAMESDIR DATADIR DOCDIR MAN6DIR
+#                   APP_ID "SIZE..." WITH_EXECUTABLE
 set -u
-if (( $# != 8 )); then
-  echo "usage: install-test.sh CMAKE BUILD_DIR PACKAGING_DIR BINDIR DATADIR APP_ID \"SIZE...\" WITH_EXECUTABLE" >&2
+if (( $# != 11 )); then
+  echo "usage: install-test.sh CMAKE BUILD_DIR PACKAGING_DIR CONFIGURED_DIR GAMESDIR DATADIR DOCDIR" \
+       "MAN6DIR APP_ID \"SIZE...\" WITH_EXECUTABLE" >&2
   exit 2
 fi
-cmake=$1 build_dir=$2 packaging=$3 bindir=$4 datadir=$5 app_id=$6 sizes=$7 with_executable=$8
+cmake=$1 build_dir=$2 packaging=$3 configured=$4 gamesdir=$5 datadir=$6 docdir=$7 man6dir=$8
+app_id=$9 sizes=${10} with_executable=${11}
 . "$packaging/png-size.sh"
 
 prefix=$(mktemp -d)
@@ -30,7 +35,7 @@ installed_as() {
   if [[ ! -f $1 ]]; then
     fail "${1#$prefix/} was not installed"
   elif ! cmp -s "$1" "$2"; then
-    fail "${1#$prefix/} is not a copy of ${2#$packaging/}"
+    fail "${1#$prefix/} is not a copy of $2"
   fi
 }
 
@@ -38,10 +43,14 @@ expected=(
   "$share/applications/life.desktop"
   "$share/metainfo/$app_id.metainfo.xml"
   "$hicolor/scalable/apps/life.svg"
+  "$prefix/$man6dir/life.6.gz"
+  "$prefix/$docdir/copyright"
 )
-installed_as "$share/applications/life.desktop" "$packaging/life.desktop"
-installed_as "$share/metainfo/$app_id.metainfo.xml" "$packaging/$app_id.metainfo.xml"
+installed_as "$share/applications/life.desktop" "$configured/life.desktop"
+installed_as "$share/metainfo/$app_id.metainfo.xml" "$configured/$app_id.metainfo.xml"
 installed_as "$hicolor/scalable/apps/life.svg" "$packaging/icons/life.svg"
+installed_as "$prefix/$man6dir/life.6.gz" "$configured/life.6.gz"
+installed_as "$prefix/$docdir/copyright" "$configured/copyright"
 for size in $sizes; do
   png=$hicolor/${size}x${size}/apps/life.png
   expected+=("$png")
@@ -52,8 +61,8 @@ for size in $sizes; do
   fi
 done
 
-# Nothing else lands in the folders the desktop reads.
-for dir in "$share/applications" "$share/metainfo" "$share/icons"; do
+# Nothing else lands in the folders the desktop, man and the package's documents take.
+for dir in "$share/applications" "$share/metainfo" "$share/icons" "$prefix/$man6dir" "$prefix/$docdir"; do
   [[ -d $dir ]] || continue
   while IFS= read -r file; do
     printf '%s\n' "${expected[@]}" | grep -qxF -- "$file" || fail "unexpected file ${file#$prefix/}"
@@ -61,10 +70,12 @@ for dir in "$share/applications" "$share/metainfo" "$share/icons"; do
 done
 
 if [[ $with_executable == 1 ]]; then
-  [[ -x $prefix/$bindir/life ]] || fail "$bindir/life was not installed as an executable"
+  [[ -x $prefix/$gamesdir/life ]] || fail "$gamesdir/life was not installed as an executable"
 else
-  [[ ! -e $prefix/$bindir/life ]] || fail "$bindir/life was installed, yet this build has no life target"
+  [[ ! -e $prefix/$gamesdir/life ]] || fail "$gamesdir/life was installed, yet this build has no life target"
 fi
+other=$(find "$prefix" -name life -type f ! -path "$prefix/$gamesdir/life")
+[[ -z $other ]] || fail "an executable named life outside $gamesdir: ${other//$prefix\//}"
 
 desktop=$share/applications/life.desktop
 if [[ -f $desktop ]]; then
@@ -87,4 +98,4 @@ if (( failures > 0 )); then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "OK: ${#expected[@]} files installed under $datadir$([[ $with_executable == 1 ]] && echo " and $bindir/life")"
+echo "OK: ${#expected[@]} files installed under $datadir$([[ $with_executable == 1 ]] && echo " and $gamesdir/life")"
