@@ -1,6 +1,7 @@
 # The Debian packages the project builds, runs and tests with.
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
                 qt6-base-dev libxcb1-dev fonts-liberation)
-test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-utils appstream python3)
+test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-utils appstream python3
+               lintian dpkg-dev)
 # Building the Debian package (./package): dpkg-buildflags and dpkg-shlibdeps.
 package_packages=(dpkg-dev)
