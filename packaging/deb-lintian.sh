@@ -13,8 +13,9 @@ if ! command -v lintian >/dev/null 2>&1; then
 fi
 
 # lintian warns when run as root; that line is about the run, not the package.
-output=$(lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v '^running with root privileges')
-status=${PIPESTATUS[0]}
+output=$(lintian --fail-on error,warning --display-info "$deb" 2>&1)
+status=$?
+output=$(grep -v '^running with root privileges' <<<"$output")
 printf '%s\n' "$output"
 (( status == 0 )) || fail "lintian exited with $status"
 reported=$(grep -E '^[EW]: ' <<<"$output")

@@ -74,7 +74,7 @@ if [[ $with_executable == 1 ]]; then
 else
   [[ ! -e $prefix/$gamesdir/life ]] || fail "$gamesdir/life was installed, yet this build has no life target"
 fi
-other=$(find "$prefix" -name life -type f ! -path "$prefix/$gamesdir/life")
+other=$(find "$prefix" -name life -type f -perm -u+x ! -path "$prefix/$gamesdir/life")
 [[ -z $other ]] || fail "an executable named life outside $gamesdir: ${other//$prefix\//}"
 
 desktop=$share/applications/life.desktop
