@@ -22,6 +22,9 @@ if (( EUID != 0 )); then
   echo "SKIP: installing a package needs root; run the tests as root to check apt-get install and purge"
   exit 77
 fi
+# One such test at a time on the machine, whichever clone or build it comes from.
+exec 9>/run/lock/life-package-install-test.lock
+flock -w 600 9 || { echo "FAIL: another run of this test held its lock for 10 minutes"; exit 1; }
 installed() { [[ $(dpkg-query -W -f='${Status}' "$1" 2>/dev/null) == "install ok installed" ]]; }
 if installed life; then
   echo "SKIP: a package named life is installed on this machine; this test would replace and remove it"
