@@ -88,7 +88,7 @@ got=$(sed -n 's/^X-AppVersion=//p' "$share/applications/life.desktop")
 [[ $got == "$version" ]] || fail "the desktop entry's X-AppVersion is '$got', not $version"
 got=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$share/metainfo/$app_id.metainfo.xml")
 [[ $got == "$version" ]] || fail "the metainfo's release is '$got', not $version"
-grep -q '@' "$share/applications/life.desktop" "$share/metainfo/$app_id.metainfo.xml" \
+grep -qE '@[A-Z_]+@' "$share/applications/life.desktop" "$share/metainfo/$app_id.metainfo.xml" \
   && fail "a template's @VARIABLE@ was left in the desktop entry or the metainfo"
 got=$(zcat "$share/doc/life/changelog.Debian.gz" | sed -n '1s/^life (\([^)]*\)) .*/\1/p')
 [[ $got == "$debian_version" ]] || fail "Debian's changelog starts with version '$got', not $debian_version"

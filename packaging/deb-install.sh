@@ -39,16 +39,25 @@ snapshot() {
   find /usr /etc /var/lib/dpkg/info /var/games -xdev 2>/dev/null | sort
 }
 
+installed_packages() {
+  dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' | sed -n 's/^ii *//p' | sort -u
+}
+
 rm -rf "$work"
 mkdir -p "$work"
 snapshot >"$work/files-before"
+installed_packages >"$work/packages-before"
 
-# Whatever happens below, the machine loses what this test's apt-get installed, and only that:
-# others may install packages on the machine meanwhile.
+# Whatever happens below, the machine loses the packages this test's apt-get newly installed,
+# and only those: others may install packages on the machine meanwhile, and a package apt
+# upgraded for life's sake was there before.
+newly_set_up() {
+  sed -n 's/^Setting up \([^ :]*\)[^ ]* .*/\1/p' "$work/apt.log" 2>/dev/null | sort -u \
+    | comm -23 - "$work/packages-before"
+}
 restore() {
   local added
-  added=$(sed -n 's/^Setting up \([^ ]*\) .*/\1/p' "$work/apt.log" 2>/dev/null | sort -u \
-          | while read -r package; do installed "$package" && echo "$package"; done | tr '\n' ' ')
+  added=$(newly_set_up | while read -r package; do installed "$package" && echo "$package"; done | tr '\n' ' ')
   if [[ -n ${added// /} ]]; then
     echo "apt-get purge $added"
     apt_get purge $added >>"$work/purge.log" 2>&1 || echo "FAIL: apt-get purge $added failed; see $work/purge.log"
@@ -62,7 +71,7 @@ if ! apt_get install "$(realpath "$deb")" >"$work/apt.log" 2>&1; then
   echo "FAIL: apt-get install failed"
   exit 1
 fi
-added=$(sed -n 's/^Setting up \([^ ]*\) .*/\1/p' "$work/apt.log")
+added=$(newly_set_up)
 echo "installed: $(tr '\n' ' ' <<<"$added")"
 
 installed life || fail "life is not installed after apt-get install"
