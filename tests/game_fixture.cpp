@@ -9,12 +9,3 @@ void GameWindow::Choose(int entry) {
     if (entry < 1 || entry > 6) throw std::out_of_range("menu entry");
     items[entry - 1]->Click();
 }
-
-std::string BoardText(const LifeBoard& board) {
-    std::string text;
-    for (int r = 0; r < RowCount; ++r) {
-        for (int c = 0; c < ColCount; ++c) text += board.At(c, r) == 1 ? 'O' : '.';
-        text += '\n';
-    }
-    return text;
-}

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <string>
-
+#include "formats.h"
 #include "platform/application.h"
 #include "platform/headless_backend.h"
 #include "window/Unit1.h"
@@ -24,4 +23,4 @@ struct GameWindow {
 };
 
 // The board as rows of 'O' and '.', row 0 first.
-std::string BoardText(const LifeBoard& board);
+using formats::BoardText;

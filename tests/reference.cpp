@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <utility>
 #include <sstream>
 
 namespace reference {
@@ -9,38 +10,12 @@ namespace reference {
 std::string Path(const std::string& name) { return std::string(LIFE_REFERENCE_DIR) + "/" + name; }
 
 Picture LoadPpm(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    Picture picture;
-    std::string magic;
-    int max_value = 0;
-    in >> magic >> picture.Width >> picture.Height >> max_value;
-    in.get();
-    if (!in || magic != "P6" || max_value != 255 || picture.Width <= 0 || picture.Height <= 0) {
-        ADD_FAILURE() << "cannot read the PPM picture " << path;
+    formats::ReadResult read = formats::ReadPpm(path);
+    if (!read.Loaded) {
+        ADD_FAILURE() << "cannot read the reference picture " << path << ": " << read.Fault;
         return {};
     }
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(picture.Width) * picture.Height * 3);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) {
-        ADD_FAILURE() << "the PPM picture " << path << " is cut short";
-        return {};
-    }
-    picture.Pixels.resize(bytes.size() / 3);
-    for (std::size_t i = 0; i < picture.Pixels.size(); ++i) {
-        picture.Pixels[i] = 0xFF000000u | (Pixel{bytes[3 * i]} << 16) | (Pixel{bytes[3 * i + 1]} << 8) |
-                            Pixel{bytes[3 * i + 2]};
-    }
-    return picture;
-}
-
-void SavePpm(const Surface& surface, const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << surface.Width() << ' ' << surface.Height() << "\n255\n";
-    for (const Pixel pixel : surface.Pixels()) {
-        const char rgb[] = {static_cast<char>((pixel >> 16) & 0xFF), static_cast<char>((pixel >> 8) & 0xFF),
-                            static_cast<char>(pixel & 0xFF)};
-        out.write(rgb, 3);
-    }
+    return std::move(*read.Loaded);
 }
 
 namespace {

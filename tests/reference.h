@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats.h"
 #include "platform/surface.h"
 
 // Reference pictures of the canvas, and comparing against them pixel by pixel.
@@ -13,15 +14,10 @@ namespace reference {
 
 std::string Path(const std::string& name);
 
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::vector<Pixel> Pixels;  // 0xFFRRGGBB, rows top to bottom
-};
+using Picture = formats::Image;
 
-// A binary PPM (P6, 8-bit); fails the test when it cannot be read.
+// A reference picture from its file; fails the test, and is empty, when it cannot be read.
 Picture LoadPpm(const std::string& path);
-void SavePpm(const Surface& surface, const std::string& path);
 
 // Equal, or a failure naming the first differing pixel.
 ::testing::AssertionResult SamePixels(const Picture& expected, const Surface& actual);

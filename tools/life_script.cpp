@@ -3,23 +3,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include <QImage>
 
+#include "driven_window.h"
+#include "formats.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/qt_driver.h"
 #include "platform/qt/qt_form.h"
 #include "platform/virtual_clock.h"
+#include "qt_driven_window.h"
 #include "script_parser.h"
 #include "window/Unit1.h"
 
@@ -31,56 +32,50 @@ constexpr int kProgramExit = 0;  // what the program's main block returns once i
 
 void Fail(const std::string& message) { std::cerr << "life-script: " << message << std::endl; }
 
-// The whole of a file, or errno's account of why not. Read with the system's calls so that a
-// folder or an unreadable file reports its own reason.
+// A script of at most script::kLongestScript bytes, or why not: errno's account (so that a
+// folder or an unreadable file reports its own reason), or that it is longer. Read with the
+// system's calls, never more than one byte past the limit.
 struct ReadResult {
     std::optional<std::string> Text;
-    int Fault = 0;
+    std::string Fault;
 };
 
-ReadResult ReadAll(int fd) {
+ReadResult ReadScript(int fd) {
     std::string text;
     char buffer[65536];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got == 0) return {std::move(text)};
+        const std::size_t room = script::kLongestScript + 1 - text.size();
+        const ssize_t got = read(fd, buffer, std::min(sizeof buffer, room));
+        if (got == 0) return {std::move(text), {}};
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {std::nullopt, errno};
+            return {std::nullopt, std::strerror(errno)};
         }
         text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > script::kLongestScript) {
+            return {std::nullopt, "longer than " + std::to_string(script::kLongestScript) +
+                                      " bytes, the most a script may be"};
+        }
     }
 }
 
-ReadResult ReadFile(const char* path) {
+ReadResult ReadScriptFile(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {std::nullopt, errno};
-    ReadResult result = ReadAll(fd);
+    if (fd < 0) return {std::nullopt, std::strerror(errno)};
+    ReadResult result = ReadScript(fd);
     close(fd);
     return result;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// 0, or errno's reason the picture could not be written.
-int WritePpm(const QImage& shown, const std::string& path) {
-    const QImage image = shown.convertToFormat(QImage::Format_RGB888);
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return errno;
-    const std::string header =
-        "P6\n" + std::to_string(image.width()) + ' ' + std::to_string(image.height()) + "\n255\n";
-    bool written = std::fwrite(header.data(), 1, header.size(), file.get()) == header.size();
-    // Rows of a QImage are padded to 4 bytes; the file's are not.
-    const auto row_bytes = static_cast<std::size_t>(image.width()) * 3;
-    for (int y = 0; written && y < image.height(); ++y) {
-        written = std::fwrite(image.constScanLine(y), 1, row_bytes, file.get()) == row_bytes;
+formats::Image ToImage(const QImage& shown) {
+    const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+    formats::Image image{rgb.width(), rgb.height(), {}};
+    image.Pixels.reserve(static_cast<std::size_t>(rgb.width()) * static_cast<std::size_t>(rgb.height()));
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) image.Pixels.push_back(row[x] | 0xFF000000u);
     }
-    if (!written) return errno;
-    // Closing flushes: a full disc shows only now.
-    if (std::fclose(file.release()) != 0) return errno;
-    return 0;
+    return image;
 }
 
 void Print(const TForm1& form) {
@@ -91,11 +86,8 @@ void Print(const TForm1& form) {
          << "Timer1 Enabled=" << int{form.Timer1.Enabled()} << " Interval=" << form.Timer1.Interval()
          << " running=" << int{form.Timer1.Running()} << '\n'
          << "PointsSet " << int{game.State.PointsSet} << '\n'
-         << "GameStarted " << int{game.State.GameStarted} << '\n';
-    for (int row = 0; row < RowCount; ++row) {
-        for (int column = 0; column < ColCount; ++column) text << (game.Board.At(column, row) == 1 ? 'O' : '.');
-        text << '\n';
-    }
+         << "GameStarted " << int{game.State.GameStarted} << '\n'
+         << formats::BoardText(game.Board);
     std::cout << text.str() << std::flush;
 }
 
@@ -112,38 +104,23 @@ public:
         Application->CreateForm(Form1);
         Application->MainForm()->Show();
         QtDriver::Settle();
+        window_.emplace(*backend_.WindowOf(*Form1), clock_);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
     // The exit status of the tool once the command has run, if it is to stop now.
     std::optional<int> Run(const script::Command& command) {
-        QtDriver driver(*backend_.WindowOf(*Form1));
-        const TPoint point{command.X, command.Y};
-        switch (command.What) {
-            case script::Action::Menu: driver.ChooseMenuEntry(command.Entry); break;
-            case script::Action::Click: driver.Click(point); break;
-            case script::Action::Press: driver.Press(point); break;
-            case script::Action::Release: driver.Release(point); break;
-            case script::Action::DoubleClick: driver.DoubleClick(point); break;
-            case script::Action::Wait:
-                clock_.Advance(command.Milliseconds);
-                QtDriver::Settle();
-                break;
-            case script::Action::TimersFail: clock_.SetRefusing(true); break;
-            case script::Action::TimersOk: clock_.SetRefusing(false); break;
-            case script::Action::Expose: driver.Expose(); break;
-            case script::Action::Maximize: driver.Maximize(); break;
-            case script::Action::Restore: driver.Restore(); break;
-            case script::Action::Snapshot:
-                if (const int fault = WritePpm(driver.Snapshot(), command.File)) {
-                    Fail("line " + std::to_string(command.Line) + ": cannot write " + command.File + ": " +
-                         std::strerror(fault));
-                    return kRunFault;
-                }
-                break;
-            case script::Action::Print: Print(*Form1); break;
-            case script::Action::Close: driver.RequestClose(); break;
+        if (command.What == script::Action::Snapshot) {
+            if (const int fault = formats::WritePpm(ToImage(window_->Driver().ScreenImage()), command.File)) {
+                Fail("line " + std::to_string(command.Line) + ": cannot write " + script::Quoted(command.File, 200) +
+                     ": " + std::strerror(fault));
+                return kRunFault;
+            }
+        } else if (command.What == script::Action::Print) {
+            Print(*Form1);
+        } else {
+            script::Apply(command, *window_);
         }
         if (application_.Terminated()) {
             std::cout << "exit " << kProgramExit << std::endl;
@@ -153,37 +130,45 @@ public:
     }
 
 private:
-    // The backend names Qt's application after the program it stands in for, not after the tool.
-    static inline int argc_ = 1;
-    static inline char name_[] = "life";
-    static inline char* argv_[] = {name_, nullptr};
-
     // Declared so that the window goes before the clock its timer stops on, and both before Qt.
-    QtBackend backend_{argc_, argv_};
+    // The backend names Qt's application after the program the tool stands in for.
+    QtBackend backend_{"life"};
     VirtualClock clock_;
     // The tool stands in for the program, whose title comes from its file name.
     TApplication application_{backend_, "life"};
+    std::optional<script::QtWindow> window_;
 };
+
+const char kUsage[] =
+    "usage: life-script [SCRIPT]\n"
+    "Runs the game off screen on a virtual clock, one command a line from SCRIPT or standard input:\n"
+    "  menu N1..N6 | click|press|release|doubleclick X Y [left|right|middle] | wait MS\n"
+    "  timers fail|ok | expose | maximize | restore | snapshot FILE (the screen image, as PPM)\n"
+    "  print | close; # starts a comment line\n"
+    "The whole script is checked before anything runs. A script is at most 262144 bytes, its waits\n"
+    "come to at most 3600000 ms (an hour of the game), and every snapshot's folder must exist and\n"
+    "be writable. Exit status: 0 when all ran, 1 when a command failed, 2 when nothing was run.";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    static_assert(script::kLongestScript == 262144 && script::kLongestRun == 3600000, "as the usage says");
     if (argc > 2) {
-        std::cerr << "usage: life-script [SCRIPT]\n"
-                     "Runs the game off screen on a virtual clock, one command a line from SCRIPT or standard input."
-                  << std::endl;
+        std::cerr << kUsage << std::endl;
         return kUsageFault;
     }
-    const ReadResult input = argc == 2 ? ReadFile(argv[1]) : ReadAll(STDIN_FILENO);
+    const ReadResult input = argc == 2 ? ReadScriptFile(argv[1]) : ReadScript(STDIN_FILENO);
     if (!input.Text) {
-        Fail(std::string("cannot read ") + (argc == 2 ? argv[1] : "standard input") + ": " +
-             std::strerror(input.Fault));
+        Fail("cannot read " + (argc == 2 ? script::Quoted(argv[1], 200) : std::string("standard input")) + ": " +
+             input.Fault);
         return kUsageFault;
     }
 
     const script::ParseResult script = script::Parse(*input.Text);
-    if (script.Failure) {
-        Fail("line " + std::to_string(script.Failure->Line) + ": " + script.Failure->Reason);
+    const std::optional<script::Error> failure =
+        script.Failure ? script.Failure : script::CheckSnapshotPaths(script.Commands);
+    if (failure) {
+        Fail("line " + std::to_string(failure->Line) + ": " + failure->Reason);
         return kUsageFault;
     }
     if (script.Commands.empty()) return 0;

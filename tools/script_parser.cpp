@@ -1,6 +1,11 @@
 #include "script_parser.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <variant>
 
 namespace script {
@@ -20,30 +25,38 @@ std::vector<std::string_view> Words(std::string_view line) {
     return words;
 }
 
-std::string Quoted(std::string_view word) { return "\"" + std::string(word) + "\""; }
-
 struct Syntax {
     std::string_view Name;
     Action What;
     std::string_view Arguments;  // as the usage shows them
-    int Count;
+    int Fewest;                  // words after the command's name
+    int Most;
 };
 
+constexpr std::string_view kPointArguments = " X Y [left|right|middle]";
+
 const Syntax kCommands[] = {
-    {"menu", Action::Menu, " N1..N6", 1},
-    {"click", Action::Click, " X Y", 2},
-    {"press", Action::Press, " X Y", 2},
-    {"release", Action::Release, " X Y", 2},
-    {"doubleclick", Action::DoubleClick, " X Y", 2},
-    {"wait", Action::Wait, " MS", 1},
-    {"timers", Action::TimersFail, " fail|ok", 1},
-    {"expose", Action::Expose, "", 0},
-    {"maximize", Action::Maximize, "", 0},
-    {"restore", Action::Restore, "", 0},
-    {"snapshot", Action::Snapshot, " FILE", 1},
-    {"print", Action::Print, "", 0},
-    {"close", Action::Close, "", 0},
+    {"menu", Action::Menu, " N1..N6", 1, 1},
+    {"click", Action::Click, kPointArguments, 2, 3},
+    {"press", Action::Press, kPointArguments, 2, 3},
+    {"release", Action::Release, kPointArguments, 2, 3},
+    {"doubleclick", Action::DoubleClick, kPointArguments, 2, 3},
+    {"wait", Action::Wait, " MS", 1, 1},
+    {"timers", Action::TimersFail, " fail|ok", 1, 1},
+    {"expose", Action::Expose, "", 0, 0},
+    {"maximize", Action::Maximize, "", 0, 0},
+    {"restore", Action::Restore, "", 0, 0},
+    {"snapshot", Action::Snapshot, " FILE", 1, 1},
+    {"print", Action::Print, "", 0, 0},
+    {"close", Action::Close, "", 0, 0},
 };
+
+struct ButtonName {
+    std::string_view Name;
+    MouseButton Button;
+};
+constexpr ButtonName kButtons[] = {
+    {"left", MouseButton::Left}, {"right", MouseButton::Right}, {"middle", MouseButton::Middle}};
 
 // A whole word of decimal digits, optionally negative, within [low, high]; otherwise why not.
 std::variant<std::int64_t, std::string> Number(std::string_view word, std::int64_t low, std::int64_t high,
@@ -82,10 +95,18 @@ std::optional<std::string> ReadArguments(Command& command, const std::vector<std
                 if (auto* reason = std::get_if<std::string>(&value)) return *reason;
                 *targets[i] = static_cast<int>(std::get<std::int64_t>(value));
             }
+            if (words.size() == 4) {
+                const ButtonName* found = nullptr;
+                for (const ButtonName& button : kButtons) {
+                    if (button.Name == words[3]) found = &button;
+                }
+                if (found == nullptr) return "no mouse button " + Quoted(words[3]) + " (left, right or middle)";
+                command.Button = found->Button;
+            }
             return std::nullopt;
         }
         case Action::Wait: {
-            auto value = Number(words[1], 0, kLongestWait, "a wait is");
+            auto value = Number(words[1], 0, kLongestRun, "a wait is");
             if (auto* reason = std::get_if<std::string>(&value)) return *reason;
             command.Milliseconds = std::get<std::int64_t>(value);
             return std::nullopt;
@@ -105,10 +126,74 @@ std::optional<std::string> ReadArguments(Command& command, const std::vector<std
     }
 }
 
+// Why a file cannot be made or written at this path, or nothing.
+std::optional<std::string> CannotWrite(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return "is a folder";
+        if (!S_ISREG(status.st_mode) && !S_ISCHR(status.st_mode)) return "is neither a plain file nor a device";
+        if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+        return std::nullopt;
+    }
+    if (errno != ENOENT) return std::strerror(errno);
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(folder.c_str(), &status) != 0) return "no folder " + Quoted(folder, 200) + ": " + std::strerror(errno);
+    if (!S_ISDIR(status.st_mode)) return Quoted(folder, 200) + " is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return "the folder " + Quoted(folder, 200) + " is not writable: " + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::string Quoted(std::string_view word, std::size_t longest) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < word.size() && i < longest; ++i) {
+        const auto byte = static_cast<unsigned char>(word[i]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            quoted += static_cast<char>(byte);
+        } else {
+            quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        }
+    }
+    if (word.size() > longest) quoted += "\xE2\x80\xA6";  // …
+    return quoted + "\"";
+}
 
 bool EndsProgram(const Command& command) {
     return command.What == Action::Close || (command.What == Action::Menu && command.Entry == 5);
+}
+
+std::string Text(const Command& command) {
+    const auto point = [&command](std::string_view name) {
+        std::string text = std::string(name) + ' ' + std::to_string(command.X) + ' ' + std::to_string(command.Y);
+        if (command.Button != MouseButton::Left) {
+            for (const ButtonName& button : kButtons) {
+                if (button.Button == command.Button) text += ' ' + std::string(button.Name);
+            }
+        }
+        return text;
+    };
+    switch (command.What) {
+        case Action::Menu: return "menu N" + std::to_string(command.Entry + 1);
+        case Action::Click: return point("click");
+        case Action::Press: return point("press");
+        case Action::Release: return point("release");
+        case Action::DoubleClick: return point("doubleclick");
+        case Action::Wait: return "wait " + std::to_string(command.Milliseconds);
+        case Action::TimersFail: return "timers fail";
+        case Action::TimersOk: return "timers ok";
+        case Action::Expose: return "expose";
+        case Action::Maximize: return "maximize";
+        case Action::Restore: return "restore";
+        case Action::Snapshot: return "snapshot " + command.File;
+        case Action::Print: return "print";
+        case Action::Close: return "close";
+    }
+    return {};
 }
 
 ParseResult Parse(std::string_view text) {
@@ -119,6 +204,7 @@ ParseResult Parse(std::string_view text) {
         return result;
     };
     bool ended = false;
+    std::int64_t waited = 0;
     int line_number = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -137,7 +223,8 @@ ParseResult Parse(std::string_view text) {
             if (candidate.Name == words[0]) syntax = &candidate;
         }
         if (syntax == nullptr) return fail(line_number, "unknown command " + Quoted(words[0]));
-        if (static_cast<int>(words.size()) != 1 + syntax->Count) {
+        const int arguments = static_cast<int>(words.size()) - 1;
+        if (arguments < syntax->Fewest || arguments > syntax->Most) {
             return fail(line_number, "wrong number of words: usage is \"" + std::string(syntax->Name) +
                                          std::string(syntax->Arguments) + "\"");
         }
@@ -145,10 +232,25 @@ ParseResult Parse(std::string_view text) {
         command.What = syntax->What;
         command.Line = line_number;
         if (auto reason = ReadArguments(command, words)) return fail(line_number, std::move(*reason));
+        waited += command.Milliseconds;
+        if (waited > kLongestRun) {
+            return fail(line_number, "the waits come to more than " + std::to_string(kLongestRun) +
+                                         " ms in all (an hour of the game)");
+        }
         ended = EndsProgram(command);
         result.Commands.push_back(std::move(command));
     }
     return result;
+}
+
+std::optional<Error> CheckSnapshotPaths(const std::vector<Command>& commands) {
+    for (const Command& command : commands) {
+        if (command.What != Action::Snapshot) continue;
+        if (auto reason = CannotWrite(command.File)) {
+            return Error{command.Line, "cannot write " + Quoted(command.File, 200) + ": " + *reason};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace script

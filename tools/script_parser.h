@@ -6,15 +6,17 @@
 #include <string_view>
 #include <vector>
 
-// The language of life-script: one command a line, checked as a whole before anything runs.
+// The language of life-script, one command a line, checked as a whole before anything runs. Its
+// commands are also what the model tests drive the window with, so a run they report can be
+// played again as a script.
 namespace script {
 
 enum class Action {
     Menu,         // Entry: 0 for N1 ... 5 for N6
-    Click,        // X, Y
-    Press,        // X, Y
-    Release,      // X, Y
-    DoubleClick,  // X, Y: the second press of a double click
+    Click,        // X, Y, Button
+    Press,        // X, Y, Button
+    Release,      // X, Y, Button
+    DoubleClick,  // X, Y, Button: the second press of a double click
     Wait,         // Milliseconds
     TimersFail,
     TimersOk,
@@ -26,12 +28,15 @@ enum class Action {
     Close,
 };
 
+enum class MouseButton { Left, Right, Middle };
+
 struct Command {
     Action What = Action::Print;
-    int Line = 0;  // 1 for the script's first line
+    int Line = 0;  // 1 for the script's first line; 0 for a command not read from a script
     int Entry = 0;
     int X = 0;
     int Y = 0;
+    MouseButton Button = MouseButton::Left;
     std::int64_t Milliseconds = 0;
     std::string File;
     friend bool operator==(const Command&, const Command&) = default;
@@ -52,11 +57,25 @@ struct ParseResult {
 // Far beyond any screen, and within what a Qt widget can be (QWIDGETSIZE_MAX), so the window
 // system's arithmetic on a point never overflows.
 inline constexpr int kCoordinateLimit = 16777215;
-inline constexpr std::int64_t kLongestWait = 2147483647;
+// What a script may ask for, so that no script runs for long: its size, and the virtual time of
+// all its waits together (an hour of the game, some 7,200 generations, takes a second or two).
+inline constexpr std::size_t kLongestScript = 256 * 1024;
+inline constexpr std::int64_t kLongestRun = 3600000;
 
 ParseResult Parse(std::string_view text);
 
+// The command as a script line says it: Parse(Text(c)) gives c back, but for its line number.
+std::string Text(const Command& command);
+
 // Whether the program is over once this command has run, whatever came before.
 bool EndsProgram(const Command& command);
+
+// The first snapshot of these that could not be written, told as a bad line: a file in a folder
+// that is missing or not writable, a folder, or something other than a plain file or a device.
+std::optional<Error> CheckSnapshotPaths(const std::vector<Command>& commands);
+
+// A word as an error message repeats it: quoted, bytes other than printable ASCII (and the quote
+// and backslash) escaped as \xNN, and more than `longest` bytes cut short with an ellipsis.
+std::string Quoted(std::string_view word, std::size_t longest = 40);
 
 }  // namespace script

@@ -4,8 +4,9 @@
 #include "window/Unit1.h"
 
 int main(int argc, char** argv) {
-    const auto backend = CreateQtBackend(argc, argv);
-    TApplication application(*backend, argc > 0 ? argv[0] : "life");
+    const char* const program = argc > 0 ? argv[0] : "life";
+    const auto backend = CreateQtBackend(program);
+    TApplication application(*backend, program);
     Application->Initialize();
     Application->CreateForm(Form1);
     Application->Run();

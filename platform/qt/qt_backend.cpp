@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QFile>
 #include <QFontMetrics>
@@ -30,8 +31,8 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 
 }  // namespace
 
-QtBackend::QtBackend(int& argc, char** argv)
-    : program_name_(argc > 0 && argv[0] != nullptr ? argv[0] : "life"),
+QtBackend::QtBackend(std::string program_name)
+    : program_name_(std::move(program_name)),
       qt_argv_{program_name_.data(), nullptr},
       application_(MakeApplication(qt_argc_, qt_argv_.data())),
       qt_timers_(std::make_unique<QtTimerService>()) {
@@ -116,4 +117,6 @@ void QtBackend::QuitMessageLoop() {
     if (in_message_loop_) QCoreApplication::exit(0);
 }
 
-std::unique_ptr<Backend> CreateQtBackend(int& argc, char** argv) { return std::make_unique<QtBackend>(argc, argv); }
+std::unique_ptr<Backend> CreateQtBackend(const std::string& program_name) {
+    return std::make_unique<QtBackend>(program_name);
+}

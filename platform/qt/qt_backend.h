@@ -22,7 +22,7 @@ public:
     // Prepares Qt's settings (X11 first, no scaling of its own) and makes the QApplication. The
     // program takes no command line: Qt sees only the program's name, so no argument can choose
     // its plugins or platform.
-    QtBackend(int& argc, char** argv);
+    explicit QtBackend(std::string program_name);
     ~QtBackend() override;
 
     TimerService& Timers() override { return *timers_; }

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
 
 #include "platform/qt/qt_form.h"
 
@@ -32,24 +34,16 @@ void QtDriver::ChooseMenuEntry(int index) {
     SendMouse(bar, centre, QEvent::MouseButtonRelease, Qt::LeftButton);
 }
 
-void QtDriver::PressButton(TPoint p, Qt::MouseButton button) {
+void QtDriver::Press(TPoint p, Qt::MouseButton button) {
     SendMouse(window_.Client(), {p.X, p.Y}, QEvent::MouseButtonPress, button);
 }
 
-void QtDriver::ReleaseButton(TPoint p, Qt::MouseButton button) {
+void QtDriver::Release(TPoint p, Qt::MouseButton button) {
     SendMouse(window_.Client(), {p.X, p.Y}, QEvent::MouseButtonRelease, button);
 }
 
-void QtDriver::Press(TPoint p) { PressButton(p, Qt::LeftButton); }
-void QtDriver::Release(TPoint p) { ReleaseButton(p, Qt::LeftButton); }
-
-void QtDriver::DoubleClick(TPoint p) {
-    SendMouse(window_.Client(), {p.X, p.Y}, QEvent::MouseButtonDblClick, Qt::LeftButton);
-}
-
-void QtDriver::Click(TPoint p) {
-    Press(p);
-    Release(p);
+void QtDriver::DoubleClick(TPoint p, Qt::MouseButton button) {
+    SendMouse(window_.Client(), {p.X, p.Y}, QEvent::MouseButtonDblClick, button);
 }
 
 void QtDriver::Expose() {
@@ -72,9 +66,17 @@ void QtDriver::RequestClose() {
     Settle();
 }
 
-QImage QtDriver::Snapshot() const {
-    ClientArea& client = window_.Client();
-    QImage image(client.size(), QImage::Format_RGB32);
-    client.render(&image);
-    return image;
+QImage QtDriver::ScreenImage() const {
+    Settle();
+    FormWindow& top = window_.Window();
+    QEvent next_frame(QEvent::UpdateRequest);
+    QApplication::sendEvent(&top, &next_frame);
+    const ClientArea& client = window_.Client();
+    const QPoint at = client.mapTo(&top, QPoint(0, 0));
+    QScreen* const screen = top.screen();
+    if (screen == nullptr) return {};
+    // Asked for in the window's own coordinates; Qt hands back its device pixels.
+    return screen->grabWindow(top.winId(), at.x(), at.y(), client.width(), client.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }

@@ -15,20 +15,21 @@ public:
 
     // Left click at the centre of menu bar entry `index` (0 first).
     void ChooseMenuEntry(int index);
-    void Press(TPoint client_point);
-    void Release(TPoint client_point);
-    void DoubleClick(TPoint client_point);  // the second press of a double click
-    void Click(TPoint client_point);
-    void PressButton(TPoint client_point, Qt::MouseButton button);
-    void ReleaseButton(TPoint client_point, Qt::MouseButton button);
+    void Press(TPoint client_point, Qt::MouseButton button = Qt::LeftButton);
+    void Release(TPoint client_point, Qt::MouseButton button = Qt::LeftButton);
+    // The second press of a double click.
+    void DoubleClick(TPoint client_point, Qt::MouseButton button = Qt::LeftButton);
 
     void Expose();  // the whole window uncovered and painted again
     void Maximize();
     void Restore();
     void RequestClose();
 
-    // The client area as the user sees it: the surface with the labels over it.
-    QImage Snapshot() const;
+    // What the client area shows on screen, once the window has painted all it was asked to: the
+    // pending update requests delivered, as when the window system asks for the next frame, and
+    // the window's backing store read back (on Qt's offscreen platform, the screen itself). Only
+    // what the window repainted is new, so a missing repaint shows. In device pixels, 32-bit RGB.
+    QImage ScreenImage() const;
 
     // Handles what is pending in the event loop: posted events, layout, painting.
     static void Settle();

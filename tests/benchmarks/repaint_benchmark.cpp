@@ -191,10 +191,7 @@ int main(int argc, char** argv) {
     // One Qt application for the whole run, on the platform that needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qt_messages = qInstallMessageHandler(QuietMessages);
-    char program[] = "life";
-    char* qt_argv[] = {program, nullptr};
-    int qt_argc = 1;
-    QtBackend qt(qt_argc, qt_argv);
+    QtBackend qt("life");
     backend = &qt;
 
     MedianReporter reporter;

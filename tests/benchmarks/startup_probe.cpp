@@ -71,9 +71,9 @@ private:
 };
 
 // As window/main.cpp starts the program, with the backend's type in sight to find the window.
-int RunLife(int argc, char** argv) {
-    QtBackend backend(argc, argv);
-    TApplication application(backend, argc > 0 ? argv[0] : "life");
+int RunLife() {
+    QtBackend backend("life");
+    TApplication application(backend, "life");
     Application->Initialize();
     Application->CreateForm(Form1);
     FirstPaint first_paint(backend.WindowOf(*Form1)->Client(), [] { Application->Terminate(); });
@@ -112,5 +112,5 @@ int main(int argc, char** argv) {
     char name[] = "life";
     char* qt_argv[] = {name, nullptr};
     int qt_argc = 1;
-    return life ? RunLife(qt_argc, qt_argv) : RunMinimal(qt_argc, qt_argv);
+    return life ? RunLife() : RunMinimal(qt_argc, qt_argv);
 }

@@ -19,10 +19,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kGenerations = 20;
 
 std::vector<double> MeasureLateness() {
-    char program[] = "life";
-    char* argv[] = {program, nullptr};
-    int argc = 1;
-    QtBackend backend(argc, argv);
+    QtBackend backend("life");
     TApplication application(backend, "life");
     TForm1* form = nullptr;
     application.CreateForm(form);

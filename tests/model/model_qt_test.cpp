@@ -1,7 +1,7 @@
 // The game window with its Qt binding on Qt's offscreen platform driven by random events side by
 // side with its model: the menu bar clicked, mouse buttons on the client area, time on a virtual
-// clock, the window exposed, maximized and restored. The pictures compared are what the user
-// sees of the client area, the labels' text aside.
+// clock, the window exposed, maximized and restored. What is compared is the screen image of the
+// client area, the labels' text aside.
 // Replay one run: LIFE_MODEL_SEED=<seed> [LIFE_MODEL_EVENTS=<count>] ./model_qt_test
 #include <algorithm>
 #include <cstdint>
@@ -10,12 +10,10 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include "qt_driven_window.h"
 #include "qt_window_fixture.h"
 #include "side_by_side.h"
 
@@ -23,7 +21,7 @@ namespace {
 
 constexpr std::uint64_t kDefaultSeeds[] = {1, 20250101, 777};
 constexpr int kDefaultEvents = 4000;
-constexpr int kPictureEvery = 1;
+constexpr int kScreenEvery = 1;
 
 // The labels' font as Qt gives it: Times New Roman at 20 pixels.
 model::TextSize MeasureWithQt(const std::string& text, bool italic) {
@@ -32,12 +30,6 @@ model::TextSize MeasureWithQt(const std::string& text, bool italic) {
     font.setItalic(italic);
     const QFontMetrics metrics(font);
     return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
-}
-
-Qt::MouseButton ToQt(model::Button button) {
-    return button == model::Button::Left ? Qt::LeftButton
-           : button == model::Button::Right ? Qt::RightButton
-                                            : Qt::MiddleButton;
 }
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
@@ -56,19 +48,11 @@ int Ink(const QImage& image, const model::Box& box) {
     return ink;
 }
 
-// What the window has put on the screen of its client area, once it has painted all it was asked
-// to: on Qt's offscreen platform, its backing store.
-QImage OnScreen(QtFormBinding& binding) {
-    FormWindow& top = binding.Window();
-    QEvent paint_now(QEvent::UpdateRequest);  // as when the window system asks for the next frame
-    QApplication::sendEvent(&top, &paint_now);
-    const ClientArea& client = binding.Client();
-    const QPoint at = client.mapTo(&top, QPoint(0, 0));
-    QScreen* screen = top.screen();
-    if (screen == nullptr) return {};
-    return screen->grabWindow(top.winId(), at.x(), at.y(), client.width(), client.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+// The client area as it would be painted now, from the form's surface and labels.
+QImage PaintedAfresh(ClientArea& client) {
+    QImage image(client.size(), QImage::Format_RGB32);
+    client.render(&image);
+    return image;
 }
 
 // The first pixel where the screen differs from the client area painted afresh, or empty.
@@ -99,36 +83,15 @@ std::string StaleDifferences(const QImage& on_screen, const QImage& painted) {
 
 // Everything goes through Qt's widgets as a user's input would: the menu bar, the client area,
 // the window's state; error boxes are answered at once and recorded.
-class QtWindow final : public model::WindowUnderTest {
+class QtUnderTest final : public model::WindowUnderTest {
 public:
-    QtWindow() {
+    QtUnderTest() {
         TestBackend().AnswerErrorBox = [this](const std::string& title, const std::string& text) {
             shown_.push_back({title, text});
         };
     }
 
-    void Apply(const model::Step& s) override {
-        using What = model::Step::What;
-        QtDriver driver = window_.Driver();
-        const TPoint point{s.x, s.y};
-        switch (s.what) {
-            case What::Menu: driver.ChooseMenuEntry(s.entry - 1); break;
-            case What::Press:
-                if (!s.double_click) driver.PressButton(point, ToQt(s.button));
-                else if (s.button == model::Button::Left) driver.DoubleClick(point);
-                else ADD_FAILURE() << "the driver double-clicks only the left button";
-                break;
-            case What::Release: driver.ReleaseButton(point, ToQt(s.button)); break;
-            case What::Wait:
-                window_.clock.Advance(s.ms);
-                QtDriver::Settle();
-                break;
-            case What::Refuse: window_.clock.SetRefusing(s.refusing); break;
-            case What::Expose: driver.Expose(); break;
-            case What::Maximize: driver.Maximize(); break;
-            case What::Restore: driver.Restore(); break;
-        }
-    }
+    script::DrivenWindow& Driven() override { return driven_; }
 
     std::pair<int, int> ClientSize() const override {
         const QSize size = window_.Window().Client().size();
@@ -148,28 +111,30 @@ public:
         return d.Text();
     }
 
-    std::string PictureDifferences(const model::Game& game) override {
-        const QImage snapshot = window_.Driver().Snapshot();
-        if (snapshot.format() != QImage::Format_RGB32) return "  snapshot not in 32-bit RGB\n";
+    std::string ScreenDifferences(const model::Game& game) override {
+        const QImage screen = window_.Driver().ScreenImage();
+        if (screen.format() != QImage::Format_RGB32) return "  screen image not in 32-bit RGB\n";
         // The labels are drawn with the system's fonts, which the model does not render.
         const model::Box caption = game.Label1Box();
         const model::Box number = game.LabelpokBox();
-        std::string differences = model::PictureDifferences(
-            snapshot.width(), snapshot.height(),
-            [&snapshot](int y) { return reinterpret_cast<const std::uint32_t*>(snapshot.constScanLine(y)); }, game,
+        std::string differences = model::ImageDifferences(
+            screen.width(), screen.height(),
+            [&screen](int y) { return reinterpret_cast<const std::uint32_t*>(screen.constScanLine(y)); }, game,
             {caption, number});
         if (!differences.empty()) return differences;
         // They show their text, on the form's colour: a blank shows nothing.
         model::Differences d;
-        d.Check("Label1 shows its text", Ink(snapshot, caption) > 0, true);
-        d.Check("Labelpok shows its text", Ink(snapshot, number) > 0, !game.Caption.empty());
-        d.Add(StaleDifferences(OnScreen(window_.Window()), snapshot));
+        d.Check("Label1 shows its text", Ink(screen, caption) > 0, true);
+        d.Check("Labelpok shows its text", Ink(screen, number) > 0, !game.Caption.empty());
+        // The labels' text as they would be painted now: a caption not repainted shows here.
+        d.Add(StaleDifferences(screen, PaintedAfresh(window_.Window().Client())));
         return d.Text();
     }
 
 private:
     std::vector<model::ErrorBox> shown_;  // outlives the window, whose end may still report
     QtGameWindow window_;
+    script::QtWindow driven_{window_.Window(), window_.clock};
 };
 
 const model::Variant kQt{
@@ -183,10 +148,10 @@ const model::Variant kQt{
             .restore_per_mille = 250,
         },
     .measure = MeasureWithQt,
-    .make_window = [] { return std::make_unique<QtWindow>(); },
+    .make_window = [] { return std::make_unique<QtUnderTest>(); },
     .seeds = kDefaultSeeds,
     .events = kDefaultEvents,
-    .picture_every = kPictureEvery,
+    .screen_every = kScreenEvery,
 };
 
 class GameModelOnQt : public ::testing::TestWithParam<int> {};

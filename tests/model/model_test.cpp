@@ -14,30 +14,13 @@ namespace {
 
 constexpr std::uint64_t kDefaultSeeds[] = {1, 20250101, 777};
 constexpr int kDefaultEvents = 5000;
-constexpr int kPictureEvery = 50;
+constexpr int kScreenEvery = 50;
 
-TMouseButton ToForm(model::Button button) {
-    return button == model::Button::Left ? TMouseButton::Left
-           : button == model::Button::Right ? TMouseButton::Right
-                                            : TMouseButton::Middle;
-}
-
-// The form gets the window system's events straight, as the stand-in window system passes them on.
-class StandInWindow final : public model::WindowUnderTest {
+// The form gets the window system's events straight, as the stand-in window system passes them on,
+// and what it shows is its surface.
+class StandInUnderTest final : public model::WindowUnderTest {
 public:
-    void Apply(const model::Step& s) override {
-        using What = model::Step::What;
-        switch (s.what) {
-            case What::Menu: window_.Choose(s.entry); break;
-            case What::Press: window_.form->MouseDown(ToForm(s.button), {s.x, s.y}, s.double_click); break;
-            case What::Release: window_.form->MouseUp(ToForm(s.button), {s.x, s.y}); break;
-            case What::Wait: window_.Clock().Advance(s.ms); break;
-            case What::Refuse: window_.Clock().SetRefusing(s.refusing); break;
-            case What::Expose:
-            case What::Maximize:
-            case What::Restore: ADD_FAILURE() << "the stand-in window system shows no window"; break;
-        }
-    }
+    script::DrivenWindow& Driven() override { return driven_; }
 
     std::pair<int, int> ClientSize() const override {
         return {window_.form->ClientWidth(), window_.form->ClientHeight()};
@@ -52,24 +35,25 @@ public:
         return d.Text();
     }
 
-    std::string PictureDifferences(const model::Game& game) override {
-        const Surface& picture = window_.form->ClientSurface();
-        return model::PictureDifferences(picture.Width(), picture.Height(),
-                                         [&picture](int y) { return picture.Row(y); }, game);
+    std::string ScreenDifferences(const model::Game& game) override {
+        const Surface& surface = window_.form->ClientSurface();
+        return model::ImageDifferences(surface.Width(), surface.Height(),
+                                       [&surface](int y) { return surface.Row(y); }, game);
     }
 
 private:
     GameWindow window_;
+    script::StandInWindow driven_{*window_.form, window_.Clock()};
 };
 
 const model::Variant kStandIn{
     .program = "model_test",
     .mix = {},
     .measure = model::StandInMeasure,
-    .make_window = [] { return std::make_unique<StandInWindow>(); },
+    .make_window = [] { return std::make_unique<StandInUnderTest>(); },
     .seeds = kDefaultSeeds,
     .events = kDefaultEvents,
-    .picture_every = kPictureEvery,
+    .screen_every = kScreenEvery,
 };
 
 class GameModel : public ::testing::TestWithParam<int> {};

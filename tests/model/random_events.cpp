@@ -7,34 +7,42 @@ namespace model {
 
 namespace {
 
-const char* ButtonName(Button button) {
-    return button == Button::Left ? "L" : button == Button::Right ? "R" : "M";
+using script::Action;
+using script::Command;
+
+Command Plain(Action what) {
+    Command command;
+    command.What = what;
+    return command;
 }
 
-Step Menu(int entry) { return {Step::What::Menu, entry}; }
-
-Step Refuse(bool refusing) {
-    Step s{Step::What::Refuse};
-    s.refusing = refusing;
-    return s;
+Command Menu(int entry) {  // N1 ... N6
+    Command command = Plain(Action::Menu);
+    command.Entry = entry - 1;
+    return command;
 }
 
-Step Press(Button button, std::pair<int, int> at, bool double_click = false) {
-    Step s{Step::What::Press};
-    s.button = button;
-    s.x = at.first;
-    s.y = at.second;
-    s.double_click = double_click;
-    return s;
+Command Refuse(bool refusing) { return Plain(refusing ? Action::TimersFail : Action::TimersOk); }
+
+script::MouseButton ToScript(Button button) {
+    return button == Button::Left ? script::MouseButton::Left
+           : button == Button::Right ? script::MouseButton::Right
+                                     : script::MouseButton::Middle;
 }
 
-Step Release(Button button, std::pair<int, int> at) {
-    Step s{Step::What::Release};
-    s.button = button;
-    s.x = at.first;
-    s.y = at.second;
-    return s;
+Command AtPoint(Action what, Button button, std::pair<int, int> at) {
+    Command command = Plain(what);
+    command.Button = ToScript(button);
+    command.X = at.first;
+    command.Y = at.second;
+    return command;
 }
+
+Command Press(Button button, std::pair<int, int> at, bool double_click = false) {
+    return AtPoint(double_click ? Action::DoubleClick : Action::Press, button, at);
+}
+
+Command Release(Button button, std::pair<int, int> at) { return AtPoint(Action::Release, button, at); }
 
 bool InClientArea(std::pair<int, int> p, const Game& game) {
     return p.first >= 0 && p.second >= 0 && p.first < game.ClientWidth && p.second < game.ClientHeight;
@@ -43,35 +51,22 @@ bool InClientArea(std::pair<int, int> p, const Game& game) {
 }  // namespace
 
 std::string Describe(const Event& event) {
-    std::ostringstream out;
-    out << event.name << ":";
-    for (const Step& s : event.steps) {
-        switch (s.what) {
-            case Step::What::Menu: out << " N" << s.entry; break;
-            case Step::What::Press:
-                out << " down " << ButtonName(s.button) << (s.double_click ? "(double)" : "") << " (" << s.x << ", "
-                    << s.y << ")";
-                break;
-            case Step::What::Release:
-                out << " up " << ButtonName(s.button) << " (" << s.x << ", " << s.y << ")";
-                break;
-            case Step::What::Wait: out << " wait " << s.ms << " ms"; break;
-            case Step::What::Refuse: out << (s.refusing ? " timers refused" : " timers given"); break;
-            case Step::What::Expose: out << " expose"; break;
-            case Step::What::Maximize: out << " maximize"; break;
-            case Step::What::Restore: out << " restore"; break;
-        }
+    std::string text = event.name + ":";
+    const char* separator = " ";
+    for (const Command& command : event.commands) {
+        text += separator + script::Text(command);
+        separator = "; ";
     }
-    return out.str();
+    return text;
 }
 
 Event EventMaker::Next(const Game& game) {
     if (game.Maximized) {
-        if (random_.Chance(mix_.restore_per_mille)) return {"restore", {{Step::What::Restore}}};
+        if (random_.Chance(mix_.restore_per_mille)) return {"restore", {Plain(Action::Restore)}};
     } else if (mix_.maximize_per_mille > 0 && random_.Chance(mix_.maximize_per_mille)) {
-        return {"maximize", {{Step::What::Maximize}}};
+        return {"maximize", {Plain(Action::Maximize)}};
     }
-    if (mix_.expose_per_mille > 0 && random_.Chance(mix_.expose_per_mille)) return {"expose", {{Step::What::Expose}}};
+    if (mix_.expose_per_mille > 0 && random_.Chance(mix_.expose_per_mille)) return {"expose", {Plain(Action::Expose)}};
     // Refusals come now and then, and often while the first generation's restart is ahead.
     const bool first_restart_ahead = game.GameStarted == 1 && game.Timer.Running && game.Timer.Interval != 500;
     if (random_.Chance(game.Refusing() ? 150 : first_restart_ahead ? 400 : 15)) {
@@ -88,15 +83,15 @@ Event EventMaker::Next(const Game& game) {
     return Gesture(game);
 }
 
-Step EventMaker::Wait(const Game& game) {
-    Step s{Step::What::Wait};
+Command EventMaker::Wait(const Game& game) {
+    Command s = Plain(Action::Wait);
     const int roll = random_.Between(0, 99);
     const std::int64_t to_due = game.Timer.Running ? game.Timer.Due - game.Now : -1;
-    if (roll < 12 && to_due >= 0) s.ms = to_due;
-    else if (roll < 22 && to_due >= 1) s.ms = to_due - 1;
-    else if (roll < 27) s.ms = 0;
-    else if (roll < 60) s.ms = random_.Between(1, 120);
-    else s.ms = random_.Between(0, 3000);
+    if (roll < 12 && to_due >= 0) s.Milliseconds = to_due;
+    else if (roll < 22 && to_due >= 1) s.Milliseconds = to_due - 1;
+    else if (roll < 27) s.Milliseconds = 0;
+    else if (roll < 60) s.Milliseconds = random_.Between(1, 120);
+    else s.Milliseconds = random_.Between(0, 3000);
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game_model.h"
+#include "script_parser.h"
 
 namespace model {
 
@@ -32,20 +33,10 @@ private:
     std::uint64_t state_;
 };
 
-struct Step {
-    enum class What { Menu, Press, Release, Wait, Refuse, Expose, Maximize, Restore } what;
-    int entry = 0;  // Menu
-    Button button = Button::Left;
-    int x = 0;
-    int y = 0;
-    bool double_click = false;
-    std::int64_t ms = 0;  // Wait
-    bool refusing = false;
-};
-
+// What the user does in one go: one or a few commands, as a script says them.
 struct Event {
     std::string name;
-    std::vector<Step> steps;
+    std::vector<script::Command> commands;
 };
 
 std::string Describe(const Event& event);
@@ -68,7 +59,7 @@ public:
     Event Next(const Game& game);
 
 private:
-    Step Wait(const Game& game);
+    script::Command Wait(const Game& game);
     std::pair<int, int> Point();
     std::pair<int, int> PressPoint(const Game& game);  // where a gesture's first press may be
     Event Gesture(const Game& game);

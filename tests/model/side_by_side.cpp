@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats.h"
 #include "game_fixture.h"
 #include "reference.h"
 
@@ -18,12 +19,7 @@ namespace {
 constexpr std::size_t kHistory = 16;
 
 std::string BoardRows(const Game& game) {
-    std::string text;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kColumns; ++c) text += game.Cells[c][r] == 1 ? 'O' : '.';
-        text += '\n';
-    }
-    return text;
+    return formats::BoardText(kColumns, kRows, [&game](int c, int r) { return game.Cells[c][r] == 1; });
 }
 
 std::string SideBySide(const std::string& left, const std::string& right) {
@@ -47,26 +43,43 @@ std::string BoundsText(int left, int top, int right, int bottom) {
 std::string BoundsText(const PixelRect& r) { return BoundsText(r.Left, r.Top, r.Right, r.Bottom); }
 std::string BoundsText(const Box& b) { return BoundsText(b.Left, b.Top, b.Right, b.Bottom); }
 
-void ApplyToModel(const Step& s, Game& game, const WindowUnderTest& window) {
-    switch (s.what) {
-        case Step::What::Menu: game.Choose(s.entry); break;
-        case Step::What::Press: game.Press(s.button, s.x, s.y, s.double_click); break;
-        case Step::What::Release: game.Release(s.button, s.x, s.y); break;
-        case Step::What::Wait: game.Wait(s.ms); break;
-        case Step::What::Refuse: game.SetRefusing(s.refusing); break;
-        case Step::What::Expose: break;  // the picture is the same
-        case Step::What::Maximize: {
+Button ToModel(script::MouseButton button) {
+    return button == script::MouseButton::Left    ? Button::Left
+           : button == script::MouseButton::Right ? Button::Right
+                                                  : Button::Middle;
+}
+
+void ApplyToModel(const script::Command& c, Game& game, const WindowUnderTest& window) {
+    using script::Action;
+    switch (c.What) {
+        case Action::Menu: game.Choose(c.Entry + 1); break;
+        case Action::Click:
+            game.Press(ToModel(c.Button), c.X, c.Y, false);
+            game.Release(ToModel(c.Button), c.X, c.Y);
+            break;
+        case Action::Press: game.Press(ToModel(c.Button), c.X, c.Y, false); break;
+        case Action::DoubleClick: game.Press(ToModel(c.Button), c.X, c.Y, true); break;
+        case Action::Release: game.Release(ToModel(c.Button), c.X, c.Y); break;
+        case Action::Wait: game.Wait(c.Milliseconds); break;
+        case Action::TimersFail: game.SetRefusing(true); break;
+        case Action::TimersOk: game.SetRefusing(false); break;
+        case Action::Expose: break;  // what the window shows stays the same
+        case Action::Maximize: {
             const auto [width, height] = window.ClientSize();  // as large as the screen allows
             game.Maximize(width, height);
             break;
         }
-        case Step::What::Restore: game.Restore(); break;
+        case Action::Restore: game.Restore(); break;
+        case Action::Snapshot:
+        case Action::Print:
+        case Action::Close: ADD_FAILURE() << "the model does not follow " << script::Text(c); break;
     }
 }
 
 bool ShowsTheWindow(const Event& event) {
-    return std::any_of(event.steps.begin(), event.steps.end(), [](const Step& s) {
-        return s.what == Step::What::Expose || s.what == Step::What::Maximize || s.what == Step::What::Restore;
+    return std::any_of(event.commands.begin(), event.commands.end(), [](const script::Command& c) {
+        return c.What == script::Action::Expose || c.What == script::Action::Maximize ||
+               c.What == script::Action::Restore;
     });
 }
 
@@ -85,13 +98,13 @@ std::optional<std::uint64_t> FromEnvironment(const char* name) {
 struct Outcome {
     std::string failure;  // empty: the game followed the model to the end
     int failed_at = -1;
-    bool picture_only = false;  // the state agreed, the picture did not
+    bool screen_only = false;  // the state agreed, the screen did not
     std::string summary;
 };
 
-// Plays one seed's events on a window and on the model, the picture compared every so many events,
+// Plays one seed's events on a window and on the model, the screen compared every so many events,
 // whenever the window was shown anew, at every Exit game and after the last event.
-Outcome Play(const Variant& variant, std::uint64_t seed, int events, int picture_every) {
+Outcome Play(const Variant& variant, std::uint64_t seed, int events, int screen_every) {
     EventMaker maker(seed, variant.mix);
     std::unique_ptr<WindowUnderTest> window = variant.make_window();
     Game game(variant.measure);
@@ -125,10 +138,10 @@ Outcome Play(const Variant& variant, std::uint64_t seed, int events, int picture
         std::ostringstream line;
         line << "  #" << index << " at " << game.Now << " ms: " << Describe(event);
         remember(line.str());
-        for (const Step& s : event.steps) {
-            window->Apply(s);
-            ApplyToModel(s, game, *window);
-            if (s.what == Step::What::Expose) ++exposes;
+        for (const script::Command& command : event.commands) {
+            script::Apply(command, window->Driven());
+            ApplyToModel(command, game, *window);
+            if (command.What == script::Action::Expose) ++exposes;
         }
         int alive = 0;
         for (const auto& column : game.Cells) {
@@ -137,11 +150,11 @@ Outcome Play(const Variant& variant, std::uint64_t seed, int events, int picture
         most_alive = std::max(most_alive, alive);
 
         std::string differences = window->StateDifferences(game);
-        const bool picture_only = differences.empty();
+        const bool screen_only = differences.empty();
         const bool last = index + 1 == events;
-        const bool look = game.Terminated || last || (index - episode_start) % picture_every == 0 ||
+        const bool look = game.Terminated || last || (index - episode_start) % screen_every == 0 ||
                           ShowsTheWindow(event) || game.Maximized;
-        if (picture_only && look) differences = window->PictureDifferences(game);
+        if (screen_only && look) differences = window->ScreenDifferences(game);
         if (!differences.empty()) {
             std::ostringstream report;
             report << "seed " << seed << ", event #" << index << " (window " << episode << ", from event #"
@@ -150,7 +163,7 @@ Outcome Play(const Variant& variant, std::uint64_t seed, int events, int picture
             for (const std::string& h : history) report << h << '\n';
             report << "replay: LIFE_MODEL_SEED=" << seed << " LIFE_MODEL_EVENTS=" << index + 1 << ' '
                    << variant.program;
-            return {report.str(), index, picture_only, {}};
+            return {report.str(), index, screen_only, {}};
         }
 
         if (game.Terminated) {  // Exit game: the next events go to a new program
@@ -252,16 +265,16 @@ std::string RgbText(Rgb pixel) {
     return out.str();
 }
 
-std::string PictureDifferences(int width, int height, const std::function<const std::uint32_t*(int y)>& row,
+std::string ImageDifferences(int width, int height, const std::function<const std::uint32_t*(int y)>& row,
                                const Game& game, const std::vector<Box>& left_out) {
     std::ostringstream out;
     if (width != game.ClientWidth || height != game.ClientHeight) {
-        out << "  picture size " << width << " x " << height << ", model " << game.ClientWidth << " x "
+        out << "  image size " << width << " x " << height << ", model " << game.ClientWidth << " x "
             << game.ClientHeight << '\n';
         return out.str();
     }
     const References& refs = LoadReferences();
-    static std::vector<Rgb> expected;  // kept: a fresh picture for every comparison costs more than comparing
+    static std::vector<Rgb> expected;  // kept: a fresh image for every comparison costs more than comparing
     Render(game, refs.empty_board, refs.disc, expected);
     int differing = 0;
     for (int y = 0; y < height; ++y) {
@@ -274,7 +287,7 @@ std::string PictureDifferences(int width, int height, const std::function<const 
                 continue;
             }
             if (differing++ == 0) {
-                out << "  picture: first differing pixel (" << x << ", " << y << "): " << RgbText(got)
+                out << "  image: first differing pixel (" << x << ", " << y << "): " << RgbText(got)
                     << ", expected " << RgbText(want);
                 const int c = (x - 16) / 20;
                 const int r = (y - 16) / 20;
@@ -303,16 +316,16 @@ void CheckSeed(const Variant& variant, int index) {
     ASSERT_EQ(refs.disc.size(), static_cast<std::size_t>(kDiscSize));
     for (const std::string& row : refs.disc) ASSERT_EQ(row.size(), static_cast<std::size_t>(kDiscSize));
 
-    const Outcome outcome = Play(variant, seed, events, variant.picture_every);
+    const Outcome outcome = Play(variant, seed, events, variant.screen_every);
     if (outcome.failure.empty()) {
         std::cout << outcome.summary;
         return;
     }
     std::string report = outcome.failure;
-    if (outcome.picture_only && variant.picture_every > 1) {  // find the event that first made the picture differ
+    if (outcome.screen_only && variant.screen_every > 1) {  // find the event that first made the screen differ
         const Outcome first = Play(variant, seed, outcome.failed_at + 1, 1);
         if (!first.failure.empty() && first.failed_at < outcome.failed_at) {
-            report += "\n\nwith the picture compared after every event, the first difference:\n" + first.failure;
+            report += "\n\nwith the screen compared after every event, the first difference:\n" + first.failure;
         }
     }
     FAIL() << report;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "driven_window.h"
 #include "game_model.h"
 #include "platform/application.h"
 #include "platform/virtual_clock.h"
@@ -48,20 +49,21 @@ const References& LoadReferences();
 
 std::string RgbText(Rgb pixel);
 
-// The picture, given by its rows (0xAARRGGBB, alpha ignored), against the one the model expects;
-// pixels in the boxes left out are not compared. Empty when they agree; else the first differing
-// pixel, the model's idea of its cell, and how many differ.
-std::string PictureDifferences(int width, int height, const std::function<const std::uint32_t*(int y)>& row,
+// An image of the client area, given by its rows (0xAARRGGBB, alpha ignored), against the one the
+// model expects; pixels in the boxes left out are not compared. Empty when they agree; else the
+// first differing pixel, the model's idea of its cell, and how many differ.
+std::string ImageDifferences(int width, int height, const std::function<const std::uint32_t*(int y)>& row,
                                const Game& game, const std::vector<Box>& left_out = {});
 
 // One game window, driven as its window system allows.
 class WindowUnderTest {
 public:
     virtual ~WindowUnderTest() = default;
-    virtual void Apply(const Step& step) = 0;
+    virtual script::DrivenWindow& Driven() = 0;
     virtual std::pair<int, int> ClientSize() const = 0;
     virtual std::string StateDifferences(const Game& game) = 0;
-    virtual std::string PictureDifferences(const Game& game) = 0;
+    // What the window shows of its client area against the model's picture of it.
+    virtual std::string ScreenDifferences(const Game& game) = 0;
 };
 
 struct Variant {
@@ -71,8 +73,8 @@ struct Variant {
     std::function<std::unique_ptr<WindowUnderTest>()> make_window;
     std::span<const std::uint64_t> seeds;
     int events = 0;         // per seed, unless LIFE_MODEL_EVENTS says otherwise
-    int picture_every = 1;  // the picture compared every so many events of a window, and always
-                            // after Exit game, exposing, maximizing, restoring and while maximized
+    int screen_every = 1;  // the screen compared every so many events of a window, and always
+                           // after Exit game, exposing, maximizing, restoring and while maximized
 };
 
 // The test of default seed `index`, or of the one LIFE_MODEL_SEED asks to replay: plays the events

@@ -24,10 +24,7 @@ QtGameWindow::~QtGameWindow() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    char program[] = "life";
-    char* qt_argv[] = {program, nullptr};
-    int qt_argc = 1;
-    QtBackend backend(qt_argc, qt_argv);
+    QtBackend backend("life");
     test_backend = &backend;
     const int result = RUN_ALL_TESTS();
     test_backend = nullptr;

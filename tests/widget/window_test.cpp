@@ -1,5 +1,10 @@
-// The game's window on Qt's offscreen platform: its description, menu bar, labels, error box,
-// and a picture that survives being uncovered, maximized and restored.
+// The game's window on Qt's offscreen platform: its description, menu bar, labels, error box, and
+// what it shows on screen: each drawing repainted, and a board that survives being uncovered,
+// maximized and restored. Screen images are read at the offscreen platform's 96 dpi, where a
+// window's device pixel ratio is 1: one image pixel is one client pixel.
+#include <functional>
+#include <string>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -12,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/label.h"
 #include "qt_window_fixture.h"
 #include "reference.h"
 
@@ -19,19 +25,71 @@ namespace {
 
 constexpr unsigned kSkyBlue = 0xFFA6CAF0;
 
-// The board's pixels of a snapshot against the empty board, or the first difference.
-::testing::AssertionResult ShowsEmptyBoard(const QImage& snapshot) {
-    const reference::Picture expected = reference::LoadPpm(reference::Path("empty_board.ppm"));
-    for (int y = 0; y < 515; ++y) {
-        for (int x = 0; x < expected.Width; ++x) {
-            const unsigned want = expected.Pixels[static_cast<std::size_t>(y) * expected.Width + x];
-            if (PixelAt(snapshot, x, y) != want) {
-                return ::testing::AssertionFailure() << "first differing pixel at (" << x << ", " << y << ")";
+std::string RgbText(unsigned pixel) {
+    return "RGB(" + std::to_string((pixel >> 16) & 0xFF) + ", " + std::to_string((pixel >> 8) & 0xFF) + ", " +
+           std::to_string(pixel & 0xFF) + ")";
+}
+
+// The screen image of the client area against the image expected of it, outside the labels (drawn
+// with the system's fonts): equal, or the first differing pixel and how many differ.
+::testing::AssertionResult SameOutsideLabels(const QImage& screen, const TForm& form, int width, int height,
+                                             const std::function<unsigned(int x, int y)>& expected) {
+    if (screen.width() != width || screen.height() != height) {
+        return ::testing::AssertionFailure() << "the screen image is " << screen.width() << " x " << screen.height()
+                                             << ", expected " << width << " x " << height;
+    }
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bool on_label = false;
+            for (const TLabel* label : form.Labels()) {
+                const PixelRect box = label->Bounds();
+                on_label = on_label || (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom);
+            }
+            if (on_label || PixelAt(screen, x, y) == expected(x, y)) continue;
+            if (differing++ == 0) {
+                first = "first differing pixel on screen at (" + std::to_string(x) + ", " + std::to_string(y) +
+                        "): " + RgbText(PixelAt(screen, x, y)) + ", expected " + RgbText(expected(x, y));
+            }
+        }
+    }
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << first << "; " << differing << " pixels differ";
+}
+
+// On screen, a reference picture of the whole client area.
+::testing::AssertionResult ShowsReference(const QImage& screen, const TForm& form, const std::string& name) {
+    const reference::Picture expected = reference::LoadPpm(reference::Path(name));
+    return SameOutsideLabels(screen, form, expected.Width, expected.Height,
+                             [&expected](int x, int y) { return expected.At(x, y); });
+}
+
+// On screen, the form's surface: everything drawn so far has been shown.
+::testing::AssertionResult ShowsSurface(const QImage& screen, const TForm& form) {
+    const Surface& surface = form.ClientSurface();
+    return SameOutsideLabels(screen, form, form.ClientWidth(), form.ClientHeight(),
+                             [&surface](int x, int y) { return surface.At(x, y) | 0xFF000000u; });
+}
+
+// Each cell's centre on screen black where the board has a live cell, white elsewhere; or the
+// first cell that is not.
+::testing::AssertionResult ShowsBoard(const QImage& screen, const LifeBoard& board) {
+    for (int c = 0; c < ColCount; ++c) {
+        for (int r = 0; r < RowCount; ++r) {
+            const unsigned want = board.At(c, r) == 1 ? 0xFF000000u : 0xFFFFFFFFu;
+            const unsigned got = PixelAt(screen, 20 * c + 25, 20 * r + 25);
+            if (got != want) {
+                return ::testing::AssertionFailure() << "cell (" << c << ", " << r << ") shows " << RgbText(got)
+                                                     << ", expected " << RgbText(want);
             }
         }
     }
     return ::testing::AssertionSuccess();
 }
+
+// The client point at the middle of a cell.
+TPoint CellCentre(int column, int row) { return {20 * column + 25, 20 * row + 25}; }
 
 TEST(Window, AsDescribed) {
     QtGameWindow window;
@@ -46,17 +104,9 @@ TEST(Window, AsDescribed) {
     EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("life"));
 
-    // Sky blue wherever nothing is drawn: everywhere but the caption label.
-    const QImage snapshot = window.Driver().Snapshot();
-    const PixelRect label = window.form->Label1.Bounds();
-    int other = 0;
-    for (int y = 0; y < 545; ++y) {
-        for (int x = 0; x < 677; ++x) {
-            const bool on_label = x >= label.Left && x < label.Right && y >= label.Top && y < label.Bottom;
-            if (!on_label && PixelAt(snapshot, x, y) != kSkyBlue) ++other;
-        }
-    }
-    EXPECT_EQ(other, 0);
+    // Sky blue wherever nothing is drawn: everywhere but the labels.
+    EXPECT_TRUE(SameOutsideLabels(window.Driver().ScreenImage(), *window.form, 677, 545,
+                                  [](int, int) { return kSkyBlue; }));
 }
 
 TEST(Window, MenuBarHasSixEntriesAllVisibleWithinTheWindow) {
@@ -122,15 +172,18 @@ TEST(Window, LabelsAtTheirPlacesSizedToTheirText) {
     EXPECT_EQ(number.Caption(), "1");
     EXPECT_EQ(number.Width(), number_metrics.horizontalAdvance(QStringLiteral("1")));
 
-    // The number is drawn in the window text colour on sky blue, within the label's box.
-    const QImage snapshot = window.Driver().Snapshot();
-    int dark = 0;
-    for (int y = number.Top(); y < number.Top() + number.Height(); ++y) {
-        for (int x = number.Left(); x < number.Left() + number.Width(); ++x) {
-            if (qGray(snapshot.pixel(x, y)) < 80) ++dark;
+    // On screen, the number is drawn in the window text colour on sky blue, within the label's box,
+    // and the caption is too.
+    const QImage screen = window.Driver().ScreenImage();
+    const auto dark_pixels = [&screen](const TLabel& label) {
+        int dark = 0;
+        for (int y = label.Top(); y < label.Top() + label.Height(); ++y) {
+            for (int x = label.Left(); x < label.Left() + label.Width(); ++x) dark += qGray(screen.pixel(x, y)) < 80;
         }
-    }
-    EXPECT_GT(dark, 10);
+        return dark;
+    };
+    EXPECT_GT(dark_pixels(number), 10);
+    EXPECT_GT(dark_pixels(caption), 100);
 }
 
 TEST(Window, EachMenuEntryRunsItsCommand) {
@@ -198,43 +251,93 @@ TEST(Window, TimerFailureShowsAModalErrorBoxAndTheProgramGoesOn) {
     EXPECT_TRUE(window.form->Timer1.Running());
 }
 
+TEST(Window, EachDrawingReachesTheScreen) {
+    struct Case {
+        const char* name;
+        std::function<void(QtGameWindow&)> play;
+        const char* reference;  // or null: the form's surface
+    };
+    const auto click = [](QtGameWindow& window, int column, int row) {
+        QtDriver driver = window.Driver();
+        driver.Press(CellCentre(column, row));
+        driver.Release(CellCentre(column, row));
+    };
+    const Case cases[] = {
+        {"Set points", [](QtGameWindow& window) { window.Driver().ChooseMenuEntry(3); }, "empty_board.ppm"},
+        {"three live cells clicked in",
+         [&](QtGameWindow& window) {
+             window.Driver().ChooseMenuEntry(3);
+             for (const auto& [c, r] : {std::pair{0, 0}, {31, 24}, {5, 7}}) click(window, c, r);
+         },
+         "live_black_outline.ppm"},
+        {"a cell made dead again, then live cells drawn with the white pen",
+         [&](QtGameWindow& window) {
+             window.Driver().ChooseMenuEntry(3);
+             for (const auto& [c, r] : {std::pair{3, 3}, {3, 3}, {3, 3}, {4, 3}}) click(window, c, r);
+         },
+         "live_white_outline.ppm"},
+        {"generations of a blinker, then Pause",
+         [&](QtGameWindow& window) {
+             window.Driver().ChooseMenuEntry(3);
+             for (const auto& [c, r] : {std::pair{10, 5}, {11, 5}, {12, 5}}) click(window, c, r);
+             window.Driver().ChooseMenuEntry(0);
+             window.clock.Advance(1000);
+             QtDriver::Settle();
+             window.clock.Advance(500);
+             QtDriver::Settle();
+             window.Driver().ChooseMenuEntry(1);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtGameWindow window;
+        c.play(window);
+        const QImage screen = window.Driver().ScreenImage();
+        if (c.reference != nullptr) {
+            EXPECT_TRUE(ShowsReference(screen, *window.form, c.reference));
+        }
+        EXPECT_TRUE(ShowsSurface(screen, *window.form));
+        EXPECT_TRUE(ShowsBoard(screen, window.form->GameControl().Board));
+    }
+}
+
 TEST(Window, TheBoardSurvivesBeingUncoveredMaximizedAndRestored) {
     QtGameWindow window;
     QtDriver driver = window.Driver();
     driver.ChooseMenuEntry(3);
-    LifeBoard& board = window.form->GameControl().Board;
-    for (const auto& [c, r] : {std::pair{1, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}) board.At(c, r) = 1;
+    for (const auto& [c, r] : {std::pair{1, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}) {
+        driver.Press(CellCentre(c, r));
+        driver.Release(CellCentre(c, r));
+    }
     driver.ChooseMenuEntry(0);
     window.clock.Advance(1000);
-    driver.ChooseMenuEntry(1);  // paused with live cells on the board
-    QtDriver::Settle();
-    const QImage before = driver.Snapshot();
-    EXPECT_NE(before.copy(0, 0, 677, 515), QImage());
+    driver.ChooseMenuEntry(1);  // paused with a glider, one generation on, on the board
+    const LifeBoard& board = window.form->GameControl().Board;
+    ASSERT_EQ(window.State().Generation, 1);
+    ASSERT_EQ(board.At(0, 1) + board.At(2, 1) + board.At(1, 2) + board.At(2, 2) + board.At(1, 3), 5);
+    const QImage before = driver.ScreenImage();
+    ASSERT_TRUE(ShowsBoard(before, board));
+    ASSERT_TRUE(ShowsSurface(before, *window.form));
 
     driver.Expose();
-    EXPECT_EQ(driver.Snapshot(), before);
+    EXPECT_EQ(driver.ScreenImage(), before);
 
     driver.Maximize();
-    const QImage maximized = driver.Snapshot();
+    const QImage maximized = driver.ScreenImage();
     ASSERT_GT(maximized.width(), 677);
     ASSERT_GT(maximized.height(), 545);
-    EXPECT_EQ(maximized.copy(0, 0, 677, 515), before.copy(0, 0, 677, 515));
-    for (const QPoint point : {QPoint(maximized.width() - 1, 10), QPoint(700, maximized.height() - 1),
-                               QPoint(maximized.width() - 1, maximized.height() - 1)}) {
-        EXPECT_EQ(PixelAt(maximized, point.x(), point.y()), kSkyBlue);
-    }
     EXPECT_EQ(window.form->ClientWidth(), maximized.width());
+    EXPECT_EQ(window.form->ClientHeight(), maximized.height());
+    // The board where it was, and sky blue beyond the designed client area.
+    EXPECT_TRUE(SameOutsideLabels(maximized, *window.form, maximized.width(), maximized.height(),
+                                  [&before](int x, int y) {
+                                      return x < 677 && y < 545 ? PixelAt(before, x, y) : kSkyBlue;
+                                  }));
 
     driver.Restore();
     EXPECT_EQ(window.Window().Client().size(), QSize(677, 545));
-    EXPECT_EQ(driver.Snapshot(), before);
-}
-
-TEST(Window, SetPointsShowsTheEmptyBoard) {
-    QtGameWindow window;
-    window.Driver().ChooseMenuEntry(3);
-    QtDriver::Settle();
-    EXPECT_TRUE(ShowsEmptyBoard(window.Driver().Snapshot()));
+    EXPECT_EQ(driver.ScreenImage(), before);
 }
 
 TEST(Window, ClosingTheWindowEndsTheProgram) {
