@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "formats.h"
 
 namespace {
 
@@ -44,13 +47,15 @@ struct Shown {
 };
 
 std::string Printed(const Shown& shown) {
-    std::vector<std::string> rows(kRows, std::string(kColumns, '.'));
-    for (const Cell& cell : shown.Live) rows[cell.Row][cell.Column] = 'O';
+    const auto alive = [&shown](int column, int row) {
+        return std::any_of(shown.Live.begin(), shown.Live.end(),
+                           [&](const Cell& cell) { return cell.Column == column && cell.Row == row; });
+    };
     std::ostringstream text;
     text << "Generation " << shown.Generation << "\nLabelpok \"" << shown.Label << "\"\nTimer1 Enabled="
          << shown.Enabled << " Interval=" << shown.Interval << " running=" << shown.Running << "\nPointsSet "
-         << shown.PointsSet << "\nGameStarted " << shown.GameStarted << '\n';
-    for (const std::string& row : rows) text << row << '\n';
+         << shown.PointsSet << "\nGameStarted " << shown.GameStarted << '\n'
+         << formats::BoardText(kColumns, kRows, alive);
     return text.str();
 }
 
@@ -115,11 +120,16 @@ public:
         return outcome;
     }
 
+    // The text with @DIR@ standing for this folder.
+    std::string Filled(std::string text) const {
+        for (std::size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, path_.string());
+        return text;
+    }
+
     // The script, with @DIR@ standing for this folder, from a file or from standard input.
-    Outcome RunScript(std::string script, bool on_standard_input = false) const {
-        for (std::size_t at; (at = script.find("@DIR@")) != std::string::npos;) script.replace(at, 5, path_.string());
+    Outcome RunScript(const std::string& script, bool on_standard_input = false) const {
         const fs::path file = path_ / "script";
-        std::ofstream(file, std::ios::binary) << script;
+        std::ofstream(file, std::ios::binary) << Filled(script);
         return Run((on_standard_input ? "<" : "") + ShellQuoted(file.string()));
     }
 
@@ -155,6 +165,8 @@ TEST(LifeScript, PlaysTheGame) {
          "press 45 25\nrelease 45 25\ndoubleclick 45 25\nrelease 45 25\n"  // a double click is one click
          "press 230 525\nrelease 100 100\n"                                // pressed on the caption label
          "press 100 100\nrelease 700 100\n"                                // released outside the client area
+         "click 105 25 right\nclick 125 25 middle\ndoubleclick 145 25 right\nrelease 145 25 right\n"  // other buttons
+         "press 165 25 right\nrelease 165 25\n"                           // a left release with no left press
          "print\n",
          Printed(Laid({{0, 0}, {1, 0}, {31, 24}, {4, 24}}))},
         {"a blinker, each tick exactly when due",
@@ -198,7 +210,21 @@ TEST(LifeScript, RefusesBadInputAndRunsNothing) {
         {"an unknown command after good ones", "snapshot @DIR@/never.ppm\nprint\njump 1 2\n",
          "line 3: unknown command \"jump\""},
         {"a wait that goes back", "snapshot @DIR@/never.ppm\n\n# then\nwait -5\n",
-         "line 4: out of range: \"-5\" (a wait is 0 to 2147483647)"},
+         "line 4: out of range: \"-5\" (a wait is 0 to 3600000)"},
+        {"a wait of days", "snapshot @DIR@/never.ppm\nwait 2147483647\n",
+         "line 2: out of range: \"2147483647\" (a wait is 0 to 3600000)"},
+        {"waits of more than an hour in all", "snapshot @DIR@/never.ppm\nmenu N1\nwait 3600000\nwait 1\n",
+         "line 4: the waits come to more than 3600000 ms in all (an hour of the game)"},
+        {"a long word of bytes that are no text", "snapshot @DIR@/never.ppm\n" + std::string(100000, '\x1b') + "\n",
+         "line 2: unknown command \"" + [] {
+             std::string shown;
+             for (int i = 0; i < 40; ++i) shown += "\\x1B";
+             return shown;
+         }() + "\xE2\x80\xA6\""},
+        {"a snapshot into a missing folder", "snapshot @DIR@/never.ppm\nprint\nsnapshot @DIR@/no/such/shown.ppm\n",
+         "line 3: cannot write \"@DIR@/no/such/shown.ppm\": no folder \"@DIR@/no/such\": No such file or directory"},
+        {"a snapshot onto a folder", "snapshot @DIR@/never.ppm\nsnapshot @DIR@\n",
+         "line 2: cannot write \"@DIR@\": is a folder"},
         {"a line after Exit game", "snapshot @DIR@/never.ppm\nmenu N6\nprint\n", "line 3: the program has ended"},
         {"a line after close", "snapshot @DIR@/never.ppm\nclose\nclose\n", "line 3: the program has ended"},
         {"a snapshot with nowhere to go", "print\nsnapshot\n",
@@ -209,7 +235,7 @@ TEST(LifeScript, RefusesBadInputAndRunsNothing) {
         const Workspace workspace;
         const Outcome outcome = workspace.RunScript(c.script);
         EXPECT_EQ(outcome.Status, 2);
-        EXPECT_EQ(outcome.Err, "life-script: " + c.error + "\n");
+        EXPECT_EQ(outcome.Err, "life-script: " + workspace.Filled(c.error) + "\n");
         EXPECT_EQ(outcome.Out, "");
         EXPECT_FALSE(fs::exists(workspace.Path() / "never.ppm"));
     }
@@ -220,65 +246,71 @@ TEST(LifeScript, CommandLine) {
     const std::string missing = (workspace.Path() / "no such script").string();
     const Outcome unreadable = workspace.Run(ShellQuoted(missing));
     EXPECT_EQ(unreadable.Status, 2);
-    EXPECT_EQ(unreadable.Err, "life-script: cannot read " + missing + ": No such file or directory\n");
+    EXPECT_EQ(unreadable.Err, "life-script: cannot read \"" + missing + "\": No such file or directory\n");
     EXPECT_EQ(unreadable.Out, "");
 
     const Outcome folder = workspace.Run(ShellQuoted(workspace.Path().string()));
     EXPECT_EQ(folder.Status, 2);
-    EXPECT_EQ(folder.Err, "life-script: cannot read " + workspace.Path().string() + ": Is a directory\n");
+    EXPECT_EQ(folder.Err, "life-script: cannot read \"" + workspace.Path().string() + "\": Is a directory\n");
 
     const Outcome two = workspace.Run("a.script b.script");
     EXPECT_EQ(two.Status, 2);
     EXPECT_TRUE(two.Err.starts_with("usage: life-script [SCRIPT]\n")) << two.Err;
+    EXPECT_NE(two.Err.find("262144 bytes"), std::string::npos) << "the usage tells the limits";
+    EXPECT_NE(two.Err.find("3600000 ms"), std::string::npos) << "the usage tells the limits";
     EXPECT_EQ(two.Out, "");
 }
 
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    std::string Rgb;  // three bytes a pixel, rows top to bottom
+TEST(LifeScript, ReadsNoMoreThanAScriptMayBe) {
+    const Workspace workspace;
+    // Endless input, from a file and on standard input, is refused at once, having read little.
+    const Outcome zeros = workspace.Run("/dev/zero");
+    EXPECT_EQ(zeros.Status, 2);
+    EXPECT_EQ(zeros.Err, "life-script: cannot read \"/dev/zero\": longer than 262144 bytes, the most a script may be\n");
+    const Outcome piped = workspace.Run("</dev/zero");
+    EXPECT_EQ(piped.Status, 2);
+    EXPECT_EQ(piped.Err, "life-script: cannot read standard input: longer than 262144 bytes, the most a script may be\n");
+    EXPECT_EQ(piped.Out, "");
 
-    std::string PixelText(int x, int y) const {
-        const std::size_t at = (static_cast<std::size_t>(y) * Width + x) * 3;
-        return "RGB(" + std::to_string(static_cast<unsigned char>(Rgb[at])) + ", " +
-               std::to_string(static_cast<unsigned char>(Rgb[at + 1])) + ", " +
-               std::to_string(static_cast<unsigned char>(Rgb[at + 2])) + ")";
-    }
-    bool SamePixel(const Picture& other, int x, int y) const {
-        return Rgb.compare((static_cast<std::size_t>(y) * Width + x) * 3, 3, other.Rgb,
-                           (static_cast<std::size_t>(y) * other.Width + x) * 3, 3) == 0;
-    }
-};
+    // As long as a script may be runs; a byte more does not, whatever it holds.
+    const std::string longest = "print\n" + std::string(262144 - 12, '#') + "\nprint";
+    ASSERT_EQ(longest.size(), 262144u);
+    const Outcome at_limit = workspace.RunScript(longest);
+    EXPECT_EQ(at_limit.Status, 0) << at_limit.Err;
+    EXPECT_EQ(at_limit.Out, Printed({}) + Printed({}));
+    const Outcome past_limit = workspace.RunScript(longest + "\n");
+    EXPECT_EQ(past_limit.Status, 2);
+    EXPECT_EQ(past_limit.Err, "life-script: cannot read \"" + (workspace.Path() / "script").string() +
+                                  "\": longer than 262144 bytes, the most a script may be\n");
+    EXPECT_EQ(past_limit.Out, "");
+}
 
-// A binary PPM whose header is exactly "P6\n<w> <h>\n255\n".
-::testing::AssertionResult LoadPpm(const fs::path& path, Picture& picture) {
-    const std::string bytes = ReadText(path);
-    std::istringstream header(bytes);
-    std::string magic;
-    int max_value = 0;
-    header >> magic >> picture.Width >> picture.Height >> max_value;
-    const std::string exact = "P6\n" + std::to_string(picture.Width) + " " + std::to_string(picture.Height) + "\n255\n";
-    if (!header || magic != "P6" || max_value != 255 || !bytes.starts_with(exact)) {
+// A PPM the tool wrote: its header exactly "P6\n<w> <h>\n255\n", then its pixels.
+::testing::AssertionResult LoadPpm(const fs::path& path, formats::Image& image) {
+    formats::ReadResult read = formats::ReadPpm(path.string());
+    if (!read.Loaded) return ::testing::AssertionFailure() << path << ": " << read.Fault;
+    image = std::move(*read.Loaded);
+    const std::string exact = "P6\n" + std::to_string(image.Width) + " " + std::to_string(image.Height) + "\n255\n";
+    if (!ReadText(path).starts_with(exact)) {
         return ::testing::AssertionFailure() << path << " has no P6 header of the exact form";
-    }
-    picture.Rgb = bytes.substr(exact.size());
-    const std::size_t size = static_cast<std::size_t>(picture.Width) * picture.Height * 3;
-    if (picture.Rgb.size() != size) {
-        return ::testing::AssertionFailure() << path << " holds " << picture.Rgb.size() << " bytes of pixels, not "
-                                             << size;
     }
     return ::testing::AssertionSuccess();
 }
 
+std::string RgbText(Pixel pixel) {
+    return "RGB(" + std::to_string((pixel >> 16) & 0xFF) + ", " + std::to_string((pixel >> 8) & 0xFF) + ", " +
+           std::to_string(pixel & 0xFF) + ")";
+}
+
 // Everything above the generation labels (they start at y 520) equal, or the first pixel that is
 // not: the board, x 15..654 and y 15..514, and the window's colour around it.
-::testing::AssertionResult SameAboveLabels(const Picture& expected, const Picture& actual) {
+::testing::AssertionResult SameAboveLabels(const formats::Image& expected, const formats::Image& actual) {
     for (int y = 0; y < 520; ++y) {
         for (int x = 0; x < 677; ++x) {
-            if (!actual.SamePixel(expected, x, y)) {
+            if (actual.At(x, y) != expected.At(x, y)) {
                 return ::testing::AssertionFailure() << "first differing pixel at (" << x << ", " << y
-                                                     << "): " << actual.PixelText(x, y) << ", expected "
-                                                     << expected.PixelText(x, y);
+                                                     << "): " << RgbText(actual.At(x, y)) << ", expected "
+                                                     << RgbText(expected.At(x, y));
             }
         }
     }
@@ -307,9 +339,9 @@ TEST(LifeScript, SnapshotsShowTheBoard) {
         const Workspace workspace;
         const Outcome outcome = workspace.RunScript(c.script);
         ASSERT_EQ(outcome.Status, 0) << outcome.Err;
-        Picture reference;
+        formats::Image reference;
         ASSERT_TRUE(LoadPpm(fs::path(LIFE_REFERENCE_DIR) / c.reference, reference));
-        Picture shown;
+        formats::Image shown;
         ASSERT_TRUE(LoadPpm(workspace.Path() / "shown.ppm", shown));
         ASSERT_EQ(shown.Width, 677);
         ASSERT_EQ(shown.Height, 545);
@@ -321,9 +353,9 @@ TEST(LifeScript, MaximizedSnapshotIsTheLargerClientArea) {
     const Workspace workspace;
     const Outcome outcome = workspace.RunScript("menu N4\nmaximize\nsnapshot @DIR@/shown.ppm\n");
     ASSERT_EQ(outcome.Status, 0) << outcome.Err;
-    Picture reference;
+    formats::Image reference;
     ASSERT_TRUE(LoadPpm(fs::path(LIFE_REFERENCE_DIR) / "empty_board.ppm", reference));
-    Picture shown;
+    formats::Image shown;
     ASSERT_TRUE(LoadPpm(workspace.Path() / "shown.ppm", shown));
     EXPECT_GT(shown.Width * shown.Height, 677 * 545);
     ASSERT_GE(shown.Width, 677);
@@ -332,12 +364,13 @@ TEST(LifeScript, MaximizedSnapshotIsTheLargerClientArea) {
 }
 
 TEST(LifeScript, SnapshotThatCannotBeWritten) {
+    // A device that is always full: the check before the run cannot know, so the run stops there.
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const Workspace workspace;
-    const Outcome outcome = workspace.RunScript("snapshot @DIR@/no/such/folder/shown.ppm\nprint\n");
+    const Outcome outcome = workspace.RunScript("print\nsnapshot /dev/full\nprint\n");
     EXPECT_EQ(outcome.Status, 1);
-    EXPECT_EQ(outcome.Out, "");  // it stops there
-    EXPECT_NE(outcome.Err.find("life-script: line 1: cannot write " + workspace.Path().string() +
-                               "/no/such/folder/shown.ppm: No such file or directory\n"),
+    EXPECT_EQ(outcome.Out, Printed({}));  // it stops there
+    EXPECT_NE(outcome.Err.find("life-script: line 2: cannot write \"/dev/full\": No space left on device\n"),
               std::string::npos)
         << outcome.Err;
 }

@@ -135,7 +135,7 @@ std::optional<std::string> CannotWrite(const std::string& path) {
         if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
         return std::nullopt;
     }
-    if (errno != ENOENT) return std::strerror(errno);
+    if (errno != ENOENT && errno != ENOTDIR) return std::strerror(errno);
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     if (stat(folder.c_str(), &status) != 0) return "no folder " + Quoted(folder, 200) + ": " + std::strerror(errno);

@@ -1,22 +1,37 @@
 // The script language of life-script, read without running anything.
 #include "script_parser.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace script {
 // So that a failed comparison shows the commands, not their bytes.
 void PrintTo(const Command& c, std::ostream* out) {
-    *out << "{line " << c.Line << ", action " << static_cast<int>(c.What) << ", entry " << c.Entry << ", at (" << c.X
-         << ", " << c.Y << "), " << c.Milliseconds << " ms, file \"" << c.File << "\"}";
+    *out << "{line " << c.Line << ": " << Text(c) << "}";
 }
+void PrintTo(const Error& e, std::ostream* out) { *out << "{line " << e.Line << ": " << e.Reason << "}"; }
 }  // namespace script
 
 namespace {
 
+namespace fs = std::filesystem;
 using script::Action;
 using script::Command;
+
+void ExpectRefused(const std::string& text, int line, const std::string& reason) {
+    const script::ParseResult result = script::Parse(text);
+    ASSERT_TRUE(result.Failure);
+    EXPECT_EQ(*result.Failure, (script::Error{line, reason}));
+    EXPECT_TRUE(result.Commands.empty()) << "a bad script must run nothing";
+}
 
 Command Plain(int line, Action what) {
     Command command;
@@ -31,10 +46,11 @@ Command Menu(int line, int entry) {
     return command;
 }
 
-Command AtPoint(int line, Action what, int x, int y) {
+Command AtPoint(int line, Action what, int x, int y, script::MouseButton button = script::MouseButton::Left) {
     Command command = Plain(line, what);
     command.X = x;
     command.Y = y;
+    command.Button = button;
     return command;
 }
 
@@ -60,11 +76,11 @@ TEST(ScriptParser, ReadsEveryCommand) {
         "menu N1\n"
         "menu N4\r\n"
         "\tclick 25   25\n"
-        "press -16777215 16777215\n"
-        "release 0 -0\n"
-        "doubleclick 654 00514\n"
+        "press -16777215 16777215 right\n"
+        "release 0 -0 middle\n"
+        "doubleclick 654 00514 left\n"
         "wait 0\n"
-        "wait 2147483647\n"
+        "wait 3600000\n"
         "timers fail\n"
         "timers ok\n"
         "expose\n"
@@ -77,11 +93,11 @@ TEST(ScriptParser, ReadsEveryCommand) {
         Menu(5, 0),
         Menu(6, 3),
         AtPoint(7, Action::Click, 25, 25),
-        AtPoint(8, Action::Press, -16777215, 16777215),
-        AtPoint(9, Action::Release, 0, 0),
+        AtPoint(8, Action::Press, -16777215, 16777215, script::MouseButton::Right),
+        AtPoint(9, Action::Release, 0, 0, script::MouseButton::Middle),
         AtPoint(10, Action::DoubleClick, 654, 514),
         Wait(11, 0),
-        Wait(12, 2147483647),
+        Wait(12, 3600000),
         Plain(13, Action::TimersFail),
         Plain(14, Action::TimersOk),
         Plain(15, Action::Expose),
@@ -94,6 +110,15 @@ TEST(ScriptParser, ReadsEveryCommand) {
     const script::ParseResult result = script::Parse(text);
     ASSERT_FALSE(result.Failure) << "line " << result.Failure->Line << ": " << result.Failure->Reason;
     EXPECT_EQ(result.Commands, expected);
+
+    // Each says itself as a line that reads back the same: how the model tests tell their events.
+    for (Command command : expected) {
+        SCOPED_TRACE(script::Text(command));
+        const script::ParseResult again = script::Parse(script::Text(command));
+        command.Line = 1;
+        ASSERT_FALSE(again.Failure) << again.Failure->Reason;
+        EXPECT_EQ(again.Commands, std::vector<Command>{command});
+    }
 }
 
 TEST(ScriptParser, NothingToRun) {
@@ -120,8 +145,10 @@ TEST(ScriptParser, BadLines) {
     const Case cases[] = {
         {"print\nfrobnicate\n", 2, "unknown command \"frobnicate\""},
         {"Print\n", 1, "unknown command \"Print\""},
-        {"\n# set up\nclick 25\n", 3, "wrong number of words: usage is \"click X Y\""},
-        {"press 1 2 3\n", 1, "wrong number of words: usage is \"press X Y\""},
+        {"\n# set up\nclick 25\n", 3, "wrong number of words: usage is \"click X Y [left|right|middle]\""},
+        {"press 1 2 left right\n", 1, "wrong number of words: usage is \"press X Y [left|right|middle]\""},
+        {"press 1 2 3\n", 1, "no mouse button \"3\" (left, right or middle)"},
+        {"release 1 2 Left\n", 1, "no mouse button \"Left\" (left, right or middle)"},
         {"print now\n", 1, "wrong number of words: usage is \"print\""},
         {"wait\n", 1, "wrong number of words: usage is \"wait MS\""},
         {"snapshot\n", 1, "wrong number of words: usage is \"snapshot FILE\""},
@@ -133,8 +160,10 @@ TEST(ScriptParser, BadLines) {
         {"wait +5\n", 1, "not a number: \"+5\""},
         {"click 10 -\n", 1, "not a number: \"-\""},
         {"release 0x10 5\n", 1, "not a number: \"0x10\""},
-        {"wait -1\n", 1, "out of range: \"-1\" (a wait is 0 to 2147483647)"},
-        {"wait 2147483648\n", 1, "out of range: \"2147483648\" (a wait is 0 to 2147483647)"},
+        {"wait -1\n", 1, "out of range: \"-1\" (a wait is 0 to 3600000)"},
+        {"wait 3600001\n", 1, "out of range: \"3600001\" (a wait is 0 to 3600000)"},
+        {"wait 2147483647\n", 1, "out of range: \"2147483647\" (a wait is 0 to 3600000)"},
+        {"wait 99999999999999999999999\n", 1, "out of range: \"99999999999999999999999\" (a wait is 0 to 3600000)"},
         {"click 99999999999999999999999 0\n", 1,
          "out of range: \"99999999999999999999999\" (a coordinate is -16777215 to 16777215)"},
         {"doubleclick 0 -16777216\n", 1, "out of range: \"-16777216\" (a coordinate is -16777215 to 16777215)"},
@@ -150,11 +179,125 @@ TEST(ScriptParser, BadLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const script::ParseResult result = script::Parse(c.text);
-        ASSERT_TRUE(result.Failure);
-        EXPECT_EQ(*result.Failure, (script::Error{c.line, c.reason}));
-        EXPECT_TRUE(result.Commands.empty()) << "a bad script must run nothing";
+        ExpectRefused(c.text, c.line, c.reason);
     }
+}
+
+std::string Repeated(const std::string& line, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) text += line;
+    return text;
+}
+
+TEST(ScriptParser, BoundsTheVirtualTimeOfAllWaits) {
+    // An hour of the game in all, however it is cut up; waits of 0 are free.
+    for (const std::string& text : {std::string("wait 3600000\nwait 0\n"), Repeated("wait 3600\n", 1000),
+                                    "wait 1800000\nclick 25 25\nwait 1800000\n" + Repeated("wait 0\n", 5000)}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const script::ParseResult result = script::Parse(text);
+        EXPECT_FALSE(result.Failure) << result.Failure->Reason;
+    }
+    const char* reason = "the waits come to more than 3600000 ms in all (an hour of the game)";
+    ExpectRefused("wait 3600000\nwait 1\n", 2, reason);
+    ExpectRefused("# a day in hours\n" + Repeated("wait 3600\n", 24000), 1002, reason);
+    ExpectRefused(Repeated("wait 3600000\n", 1000), 2, reason);
+}
+
+TEST(ScriptParser, ErrorsRepeatWordsShortAndPrintable) {
+    const std::string long_word(10 * 1024 * 1024, 'x');
+    ExpectRefused(long_word + "\n", 1, "unknown command \"" + std::string(40, 'x') + "\xE2\x80\xA6\"");
+    ExpectRefused("wait " + std::string(100000, '9') + "\n", 1,
+                  "out of range: \"" + std::string(40, '9') + "\xE2\x80\xA6\" (a wait is 0 to 3600000)");
+    // Control bytes, bytes beyond ASCII, quotes and backslashes are shown by their value.
+    ExpectRefused(std::string("print\nme\x1b[2Jnu\x01\xff\"\\\n", 18), 2,
+                  "unknown command \"me\\x1B[2Jnu\\x01\\xFF\\x22\\x5C\"");
+    ExpectRefused(std::string("\0\0\0\0", 4), 1, "unknown command \"\\x00\\x00\\x00\\x00\"");
+    ExpectRefused(std::string(1000, '\0'), 1, "unknown command \"" + Repeated("\\x00", 40) + "\xE2\x80\xA6\"");
+    ExpectRefused("menu \x7f\n", 1, "no menu entry \"\\x7F\" (N1 to N6)");
+    // Exactly as long as allowed: all of it.
+    EXPECT_EQ(script::Quoted(std::string(40, 'y')), "\"" + std::string(40, 'y') + "\"");
+    EXPECT_EQ(script::Quoted("\xd0\x9f", 1), "\"\\xD0\xE2\x80\xA6\"");
+}
+
+// A folder of its own, gone afterwards.
+class Folder {
+public:
+    Folder() : path_(fs::temp_directory_path() / ("script_parser_test_" + std::to_string(getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ignored;
+        fs::permissions(path_ / "locked", fs::perms::owner_all, ignored);
+        fs::remove_all(path_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    fs::path path_;
+};
+
+std::optional<script::Error> CheckSnapshot(const std::string& path) {
+    const script::ParseResult result = script::Parse("print\nsnapshot " + path + "\nprint\n");
+    if (result.Failure) return result.Failure;
+    return script::CheckSnapshotPaths(result.Commands);
+}
+
+TEST(ScriptParser, SnapshotPathsAreCheckedBeforeAnythingRuns) {
+    const Folder folder;
+    std::ofstream(folder / "old.ppm") << "an older snapshot";
+    fs::create_directories(folder / "sub");
+    ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+
+    for (const std::string& path : {folder / "new.ppm", folder / "old.ppm", folder / "sub/new.ppm", std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const auto failure = CheckSnapshot(path);
+        EXPECT_FALSE(failure) << failure->Reason;
+    }
+    struct Case {
+        std::string path;
+        std::string reason;  // after "cannot write PATH: "
+    };
+    const Case cases[] = {
+        {folder / "sub", "is a folder"},
+        {folder / "sub/", "is a folder"},
+        {folder / "missing/new.ppm", "no folder \"" + folder / "missing" + "\": No such file or directory"},
+        {folder / "old.ppm/new.ppm", "\"" + folder / "old.ppm" + "\" is not a folder"},
+        {folder / "fifo", "is neither a plain file nor a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto failure = CheckSnapshot(c.path);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, (script::Error{2, "cannot write \"" + c.path + "\": " + c.reason}));
+    }
+
+    // Only the first bad one is told.
+    const script::ParseResult two = script::Parse("snapshot " + folder / "sub" + "\nsnapshot " + folder / "fifo\n");
+    ASSERT_FALSE(two.Failure);
+    const auto first = script::CheckSnapshotPaths(two.Commands);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Line, 1);
+}
+
+TEST(ScriptParser, SnapshotsWhereTheUserMayNotWrite) {
+    // The owner's permissions do not hold back root.
+    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+    const Folder folder;
+    fs::create_directories(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    std::ofstream(folder / "read_only.ppm") << "kept";
+    fs::permissions(folder / "read_only.ppm", fs::perms::owner_read);
+    const auto locked = CheckSnapshot(folder / "locked/new.ppm");
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->Reason,
+              "cannot write \"" + folder / "locked/new.ppm" + "\": the folder \"" + folder / "locked" +
+                  "\" is not writable: Permission denied");
+    const auto read_only = CheckSnapshot(folder / "read_only.ppm");
+    ASSERT_TRUE(read_only);
+    EXPECT_EQ(read_only->Reason, "cannot write \"" + folder / "read_only.ppm" + "\": Permission denied");
 }
 
 }  // namespace
