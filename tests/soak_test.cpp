@@ -1,7 +1,15 @@
-// A long run: 100,000 generations on the virtual clock with clicks and Set points mixed in.
+// A long run: 100,000 generations on the virtual clock with clicks and Set points mixed in, in
+// memory that stays flat.
+#include <cstddef>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's runtime, whose header the compiler does not always carry.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <gtest/gtest.h>
 
@@ -9,7 +17,18 @@
 
 namespace {
 
-long ResidentKilobytes() {
+// Far less than any leak of one block a generation makes in 100,000 generations (3 MB at the
+// smallest block), far more than the run's own settling (under 0.2 MB).
+constexpr long kMostGrowthKilobytes = 1024;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer freed blocks wait in a quarantine of up to 256 MB, which resident memory
+// counts; the heap in use is what a leak grows there.
+constexpr const char* kMemoryMeasured = "heap in use";
+long MemoryKilobytes() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024); }
+#else
+constexpr const char* kMemoryMeasured = "resident memory";
+long MemoryKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -17,6 +36,7 @@ long ResidentKilobytes() {
     }
     return -1;
 }
+#endif
 
 TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
     GameWindow window;
@@ -35,7 +55,7 @@ TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
     window.Choose(1);
     new_board();
     window.Clock().Advance(1000);
-    const long resident_before = ResidentKilobytes();
+    const long memory_before = MemoryKilobytes();
 
     constexpr int kGenerations = 100000;
     while (window.State().Generation < kGenerations) {
@@ -47,7 +67,7 @@ TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
         if (generation % 10007 == 0) new_board();
         ASSERT_EQ(window.GameControl().Board.PrevCells, CellArray{}) << "generation " << generation;
     }
-    const long resident_after = ResidentKilobytes();
+    const long memory_after = MemoryKilobytes();
 
     EXPECT_EQ(window.State().Generation, kGenerations);
     EXPECT_EQ(window.form->Labelpok.Caption(), std::to_string(kGenerations));
@@ -61,10 +81,14 @@ TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
             EXPECT_EQ(centre, PixelFromColor(board.At(c, r) == 1 ? clBlack : clWhite)) << c << ", " << r;
         }
     }
-    RecordProperty("resident_kb_before", static_cast<int>(resident_before));
-    RecordProperty("resident_kb_after", static_cast<int>(resident_after));
-    std::printf("resident memory: %ld kB after the first generation, %ld kB after %d\n", resident_before,
-                resident_after, kGenerations);
+
+    std::printf("%s: %ld kB after the first generation, %ld kB after %d\n", kMemoryMeasured, memory_before,
+                memory_after, kGenerations);
+    RecordProperty("memory_kb_before", static_cast<int>(memory_before));
+    RecordProperty("memory_kb_after", static_cast<int>(memory_after));
+    ASSERT_GT(memory_before, 0) << "no " << kMemoryMeasured << " to be read";
+    EXPECT_LT(memory_after - memory_before, kMostGrowthKilobytes)
+        << kMemoryMeasured << " grew from " << memory_before << " kB to " << memory_after << " kB";
 }
 
 }  // namespace
