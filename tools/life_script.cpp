@@ -140,7 +140,7 @@ private:
 };
 
 const char kUsage[] =
-    "usage: life-script [SCRIPT]\n"
+    "usage: life-script [SCRIPT | --help]\n"
     "Runs the game off screen on a virtual clock, one command a line from SCRIPT or standard input:\n"
     "  menu N1..N6 | click|press|release|doubleclick X Y [left|right|middle] | wait MS\n"
     "  timers fail|ok | expose | maximize | restore | snapshot FILE (the screen image, as PPM)\n"
@@ -153,6 +153,10 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     static_assert(script::kLongestScript == 262144 && script::kLongestRun == 3600000, "as the usage says");
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::cout << kUsage << std::endl;
+        return 0;
+    }
     if (argc > 2) {
         std::cerr << kUsage << std::endl;
         return kUsageFault;

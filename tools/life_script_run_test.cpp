@@ -255,10 +255,15 @@ TEST(LifeScript, CommandLine) {
 
     const Outcome two = workspace.Run("a.script b.script");
     EXPECT_EQ(two.Status, 2);
-    EXPECT_TRUE(two.Err.starts_with("usage: life-script [SCRIPT]\n")) << two.Err;
-    EXPECT_NE(two.Err.find("262144 bytes"), std::string::npos) << "the usage tells the limits";
-    EXPECT_NE(two.Err.find("3600000 ms"), std::string::npos) << "the usage tells the limits";
+    EXPECT_TRUE(two.Err.starts_with("usage: life-script [SCRIPT | --help]\n")) << two.Err;
     EXPECT_EQ(two.Out, "");
+
+    const Outcome help = workspace.Run("--help");
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out, two.Err);
+    EXPECT_NE(help.Out.find("262144 bytes"), std::string::npos) << "the usage tells the limits";
+    EXPECT_NE(help.Out.find("3600000 ms"), std::string::npos) << "the usage tells the limits";
+    EXPECT_TRUE(ToolSaidNothing(help.Err)) << help.Err;
 }
 
 TEST(LifeScript, ReadsNoMoreThanAScriptMayBe) {

@@ -126,6 +126,11 @@ std::optional<std::string> ReadArguments(Command& command, const std::vector<std
     }
 }
 
+// Whether the program is over once this command has run, whatever came before.
+bool EndsProgram(const Command& command) {
+    return command.What == Action::Close || (command.What == Action::Menu && command.Entry == 5);
+}
+
 // Why a file cannot be made or written at this path, or nothing.
 std::optional<std::string> CannotWrite(const std::string& path) {
     struct stat status {};
@@ -161,10 +166,6 @@ std::string Quoted(std::string_view word, std::size_t longest) {
     }
     if (word.size() > longest) quoted += "\xE2\x80\xA6";  // …
     return quoted + "\"";
-}
-
-bool EndsProgram(const Command& command) {
-    return command.What == Action::Close || (command.What == Action::Menu && command.Entry == 5);
 }
 
 std::string Text(const Command& command) {

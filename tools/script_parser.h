@@ -67,9 +67,6 @@ ParseResult Parse(std::string_view text);
 // The command as a script line says it: Parse(Text(c)) gives c back, but for its line number.
 std::string Text(const Command& command);
 
-// Whether the program is over once this command has run, whatever came before.
-bool EndsProgram(const Command& command);
-
 // The first snapshot of these that could not be written, told as a bad line: a file in a folder
 // that is missing or not writable, a folder, or something other than a plain file or a device.
 std::optional<Error> CheckSnapshotPaths(const std::vector<Command>& commands);
