@@ -72,7 +72,7 @@ TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
     EXPECT_EQ(window.State().Generation, kGenerations);
     EXPECT_EQ(window.form->Labelpok.Caption(), std::to_string(kGenerations));
     EXPECT_TRUE(window.backend.ErrorBoxes().empty());
-    // The picture still agrees with the board, cell for cell, at each disc's centre.
+    // The surface still agrees with the board, cell for cell, at each disc's centre.
     const LifeBoard& board = window.GameControl().Board;
     for (int c = 0; c < ColCount; ++c) {
         for (int r = 0; r < RowCount; ++r) {

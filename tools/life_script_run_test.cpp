@@ -1,5 +1,5 @@
 // life-script as its users run it: the built tool on whole scripts, judged by what it prints,
-// the pictures it writes and its exit status.
+// the screen images it writes and its exit status.
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -142,7 +142,6 @@ const model::Variant kQt{
     .mix =
         {
             .presses_outside = false,
-            .other_double_clicks = false,
             .expose_per_mille = 30,
             .maximize_per_mille = 8,
             .restore_per_mille = 250,

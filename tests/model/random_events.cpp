@@ -159,7 +159,7 @@ Event EventMaker::Gesture(const Game& game) {
     if (roll < 88) {
         const Button button = random_.Chance(700) ? Button::Right : Button::Middle;
         const auto p = PressPoint(game);
-        const bool double_click = random_.Chance(200) && mix_.other_double_clicks;
+        const bool double_click = random_.Chance(200);
         return {"other button", {Press(button, p, double_click), Release(button, p)}};
     }
     if (roll < 94) {  // another button pressed and released while the left one is held

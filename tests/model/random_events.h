@@ -45,7 +45,6 @@ std::string Describe(const Event& event);
 // all chances at 0 a seed makes the same events as ever.
 struct EventMix {
     bool presses_outside = true;      // a first press may lie outside the client area
-    bool other_double_clicks = true;  // the right and middle buttons double-click too
     int expose_per_mille = 0;         // the whole window painted again
     int maximize_per_mille = 0;
     int restore_per_mille = 0;  // while maximized; no Exit game then

@@ -28,5 +28,5 @@ struct QtGameWindow {
     const GameState& State() const { return form->GameControl().State; }
 };
 
-// Pixel (x, y) of a snapshot as 0xFFRRGGBB.
+// Pixel (x, y) of a screen image as 0xFFRRGGBB.
 inline unsigned PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
