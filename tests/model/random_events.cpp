@@ -51,8 +51,9 @@ bool InClientArea(std::pair<int, int> p, const Game& game) {
 }  // namespace
 
 std::string Describe(const Event& event) {
-    std::string text = event.name + ":";
-    const char* separator = " ";
+    // Lines of a script: a gesture of several commands goes by its name first.
+    std::string text = event.commands.size() > 1 ? event.name + ":" : "";
+    const char* separator = event.commands.size() > 1 ? " " : "";
     for (const Command& command : event.commands) {
         text += separator + script::Text(command);
         separator = "; ";

@@ -39,6 +39,7 @@ struct Event {
     std::vector<script::Command> commands;
 };
 
+// The event as script lines, for a report of the last events.
 std::string Describe(const Event& event);
 
 // What a window system can be asked to do. The defaults are the stand-in window system's; with
