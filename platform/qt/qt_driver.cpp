@@ -75,7 +75,6 @@ QImage QtDriver::ScreenImage() const {
     const QPoint at = client.mapTo(&top, QPoint(0, 0));
     QScreen* const screen = top.screen();
     if (screen == nullptr) return {};
-    // Asked for in the window's own coordinates; Qt hands back its device pixels.
     return screen->grabWindow(top.winId(), at.x(), at.y(), client.width(), client.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);

@@ -28,7 +28,9 @@ public:
     // What the client area shows on screen, once the window has painted all it was asked to: the
     // pending update requests delivered, as when the window system asks for the next frame, and
     // the window's backing store read back (on Qt's offscreen platform, the screen itself). Only
-    // what the window repainted is new, so a missing repaint shows. In device pixels, 32-bit RGB.
+    // what the window repainted is new, so a missing repaint shows. 32-bit RGB, read for a device
+    // pixel ratio of 1 (the offscreen platform at its 96 dpi): one pixel a client pixel. At another
+    // ratio its size is not the client area's, which the tests' comparisons report.
     QImage ScreenImage() const;
 
     // Handles what is pending in the event loop: posted events, layout, painting.
