@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "platform/label.h"
 #include "platform/menu.h"
@@ -109,31 +110,87 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
     if (const auto button = ToButton(event->button())) form_.MouseUp(*button, ToPoint(*event));
 }
 
+namespace {
+
+// The largest width or height an X window can have: a resize step this large leaves a window
+// manager no size to offer but the one the window has.
+constexpr int kNoOtherSize = 32767;
+// How long the window system is left to settle after a resize before the size is looked at.
+constexpr int kSettleMs = 150;
+// Take-backs in a row that find the size still not the designed one, before the window asks
+// only now and then: a window manager that silently refuses the designed size is not asked
+// again and again, yet the size comes back once whatever kept it away has stopped.
+constexpr int kQuickTakeBacks = 20;
+constexpr int kPatientMs = 2000;
+
+}  // namespace
+
 FormWindow::FormWindow(QtBackend& backend, TForm& form) : form_(form), client_(new ClientArea(backend, form)) {
     setCentralWidget(client_);
-    // Window managers that let a window maximize also let it be resized by its frame; the size
-    // is taken back once the window system has settled, so that maximizing is never undone.
     keep_size_.setSingleShot(true);
-    keep_size_.setInterval(150);
     QObject::connect(&keep_size_, &QTimer::timeout, [this] { KeepDesignedSize(); });
+}
+
+QSize FormWindow::DesignedWindowSize() const {
+    return designed_client_size_ + QSize(0, menuBar()->heightForWidth(designed_client_size_.width()));
+}
+
+void FormWindow::KeepBorderFixed() {
+    // Unlike the old platform's single border, which the system simply offers no handles for,
+    // a fixed border is asked of an X window manager in its own terms: the designed size as the
+    // least size, and from there a resize step no window can take. Most window managers read
+    // an equal least and largest size as "fixed", but then refuse to maximize the window too;
+    // with a step they maximize it and ignore the step, and a drag finds no size to go to.
+    winId();  // the native window must exist to carry the hints
+    const QSize designed = DesignedWindowSize();
+    setBaseSize(designed);
+    setMinimumSize(designed);
+    UpdateResizeStep();
+    SetFixedBorderHints(*this);
+}
+
+void FormWindow::UpdateResizeStep() {
+    // Some window managers (icewm) keep to the step even when maximizing: while maximized or
+    // full screen the window has no step, and it gets it back when it is restored.
+    const bool held = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const QSize step = held ? QSize(0, 0) : QSize(kNoOtherSize, kNoOtherSize);
+    if (sizeIncrement() == step) return;
+    setSizeIncrement(step);
+    // QWidget keeps the step to itself; its native window tells the window system.
+    if (QWindow* handle = windowHandle()) handle->setSizeIncrement(step);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    keep_size_.start();
+    keep_size_.start(kSettleMs);
 }
 
 void FormWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) keep_size_.start();
+    if (event->type() != QEvent::WindowStateChange) return;
+    UpdateResizeStep();
+    keep_size_.start(kSettleMs);
 }
 
 void FormWindow::KeepDesignedSize() {
     if (designed_client_size_.isEmpty()) return;
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return;
-    if (client_->size() == designed_client_size_) return;
-    const QSize target = size() + designed_client_size_ - client_->size();
-    ResizeInPlace(*this, target.width(), target.height());
+    // Another client may resize the window (no window manager keeps it from that), and Qt may
+    // never report it: when the sizes it hears of in one go end where they started, the window
+    // hears nothing. So the X server is asked how things stand, not Qt.
+    const std::optional<ServerWindowState> server = QueryServerWindowState(*this);
+    const bool held = server ? server->held_by_manager
+                             : bool(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+    const QSize size = server ? server->size : this->size();
+    const QSize designed = DesignedWindowSize();
+    if (held || size == designed) {
+        take_backs_in_a_row_ = 0;
+        return;
+    }
+    ResizeInPlace(*this, designed);
+    // And look again: a request of another client may have come after this one, and Qt may
+    // never tell.
+    ++take_backs_in_a_row_;
+    keep_size_.start(take_backs_in_a_row_ < kQuickTakeBacks ? kSettleMs : kPatientMs);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {
@@ -172,13 +229,8 @@ void QtFormBinding::BuildMenuBar() {
     bar.setFont(MenuFont(bar, form_.ClientWidth()));
 }
 
-void QtFormBinding::KeepBorderFixed() {
-    window_->winId();  // the native window must exist to carry the hints
-    SetFixedBorderHints(*window_);
-}
-
 void QtFormBinding::Show() {
-    KeepBorderFixed();
+    window_->KeepBorderFixed();
     window_->show();
 }
 

@@ -38,6 +38,8 @@ public:
     ClientArea& Client() const { return *client_; }
     // The client size the window keeps whenever it is neither maximized nor full screen.
     void SetDesignedClientSize(QSize size) { designed_client_size_ = size; }
+    // Tells the window system that the border is fixed; before the window is first shown.
+    void KeepBorderFixed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -45,12 +47,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    QSize DesignedWindowSize() const;
+    void UpdateResizeStep();
     void KeepDesignedSize();
 
     TForm& form_;
     ClientArea* client_;  // owned by the window
     QSize designed_client_size_;
     QTimer keep_size_;
+    int take_backs_in_a_row_ = 0;
 };
 
 class QtFormBinding final : public FormBinding {
@@ -69,7 +74,6 @@ public:
 
 private:
     void BuildMenuBar();
-    void KeepBorderFixed();
     void ShowDrawnArea();
 
     QtBackend& backend_;

@@ -1,10 +1,15 @@
 #include "platform/qt/x11_hints.h"
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <xcb/xcb.h>
 
 namespace {
@@ -23,36 +28,87 @@ constexpr std::uint32_t kDecorationMenu = 1u << 4;
 constexpr std::uint32_t kDecorationMinimize = 1u << 5;
 constexpr std::uint32_t kDecorationMaximize = 1u << 6;
 
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
 xcb_connection_t* X11Connection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 == nullptr ? nullptr : x11->connection();
 }
 
+xcb_intern_atom_cookie_t InternAtom(xcb_connection_t* connection, std::string_view name) {
+    return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
+}
+
+xcb_atom_t AtomFrom(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+    return reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
+}
+
+double ScaleOf(QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle == nullptr ? 1.0 : handle->devicePixelRatio();
+}
+
 }  // namespace
 
-void ResizeInPlace(QWidget& window, int width, int height) {
+void ResizeInPlace(QWidget& window, QSize size) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) {
-        window.resize(width, height);
+        window.resize(size);
         return;
     }
-    const std::uint32_t size[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    const double scale = ScaleOf(window);
+    const std::uint32_t native[] = {static_cast<std::uint32_t>(std::lround(size.width() * scale)),
+                                    static_cast<std::uint32_t>(std::lround(size.height() * scale))};
     xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
-                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, native);
     xcb_flush(connection);
+}
+
+std::optional<ServerWindowState> QueryServerWindowState(QWidget& window) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+
+    constexpr std::array<std::string_view, 4> kHeld = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                                       "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN"};
+    const xcb_intern_atom_cookie_t state_cookie = InternAtom(connection, "_NET_WM_STATE");
+    std::array<xcb_intern_atom_cookie_t, kHeld.size()> held_cookies{};
+    for (std::size_t i = 0; i < kHeld.size(); ++i) held_cookies[i] = InternAtom(connection, kHeld[i]);
+    const xcb_get_geometry_cookie_t geometry_cookie = xcb_get_geometry(connection, id);
+
+    const xcb_atom_t state = AtomFrom(connection, state_cookie);
+    std::array<xcb_atom_t, kHeld.size()> held{};
+    for (std::size_t i = 0; i < kHeld.size(); ++i) held[i] = AtomFrom(connection, held_cookies[i]);
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(connection, geometry_cookie, nullptr));
+    if (geometry == nullptr || state == XCB_ATOM_NONE) return std::nullopt;
+
+    const double scale = ScaleOf(window);
+    ServerWindowState result;
+    result.size = QSize(static_cast<int>(std::lround(geometry->width / scale)),
+                        static_cast<int>(std::lround(geometry->height / scale)));
+    const ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64), nullptr));
+    if (property != nullptr && property->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property.get()));
+        const int count = xcb_get_property_value_length(property.get()) / 4;
+        for (int i = 0; i < count; ++i) {
+            for (const xcb_atom_t atom : held) result.held_by_manager |= atom != XCB_ATOM_NONE && atoms[i] == atom;
+        }
+    }
+    return result;
 }
 
 void SetFixedBorderHints(QWidget& window) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return;
-
-    static constexpr char kName[] = "_MOTIF_WM_HINTS";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName), nullptr);
-    if (reply == nullptr) return;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
+    const xcb_atom_t atom = AtomFrom(connection, InternAtom(connection, "_MOTIF_WM_HINTS"));
+    if (atom == XCB_ATOM_NONE) return;
 
     const std::uint32_t hints[5] = {
         kHintsFunctions | kHintsDecorations,

@@ -2,7 +2,7 @@
 """End-to-end tests of `life`: the real program in a real X server of its own (Xvfb), driven
 with real X input (xdotool, through XTEST), read back with screenshots and the X window tree.
 
-    life_e2e.py --life PATH --reference DIR --work DIR --wm {none,openbox} SCENARIO
+    life_e2e.py --life PATH --reference DIR --work DIR --wm {none,openbox,icewm,fluxbox,xfwm4,metacity} SCENARIO
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
@@ -16,7 +16,7 @@ import time
 import close_request
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
-from x_session import TestFailure, XSession, check, require_tools, wait_until
+from x_session import WINDOW_MANAGERS, TestFailure, XSession, check, require_tools, wait_until
 
 TITLE = "Form1"
 FORM_POSITION = (378, 247)
@@ -282,54 +282,189 @@ def scenario_close_request(session, args):
     return [expect_exit(form.program, "a WM_DELETE_WINDOW client message sent straight to the window")]
 
 
+# The frame's edges and corners, as fractions of its outer box, and the way each is dragged out.
+FRAME_HANDLES = [
+    ("top-left corner", 0, 0, -1, -1), ("top edge", 0.5, 0, 0, -1), ("top-right corner", 1, 0, 1, -1),
+    ("right edge", 1, 0.5, 1, 0), ("bottom-right corner", 1, 1, 1, 1), ("bottom edge", 0.5, 1, 0, 1),
+    ("bottom-left corner", 0, 1, -1, 1), ("left edge", 0, 0.5, -1, 0),
+]
+DRAG_STEPS, DRAG_STEP = 6, 17  # px per step: a hand's slow 100 px
+BURST = 500  # identical resize requests from another client
+BURST_SIZE = (800, 700)
+# Where a double click on the title bar toggles maximize (fluxbox's shades the window instead).
+TITLE_DOUBLE_CLICK_MAXIMIZES = ("openbox", "icewm", "xfwm4", "metacity")
+# Fluxbox's frame edges move the window; it resizes by Alt and the right button, from the
+# corner nearest the pointer.
+ALT_RIGHT_BUTTON_RESIZES = ("fluxbox",)
+
+
+def window_size(session, form):
+    info = session.window_info(form.window)
+    return info["width"], info["height"]
+
+
+def designed_size(form):
+    return form.info["width"], form.info["height"]
+
+
+def wait_for_designed_size(session, form, what, timeout=5):
+    try:
+        return wait_until(what, lambda: session.window_info(form.window) if window_size(session, form) == (
+            designed_size(form)) else None, timeout)
+    except TestFailure:
+        width, height = window_size(session, form)
+        raise TestFailure(f"{what}: the window stayed {width} x {height}, "
+                          f"not {designed_size(form)[0]} x {designed_size(form)[1]}") from None
+
+
+def frame_box(session, window):
+    """The outer box of the window's frame, X border included: left, top, width, height."""
+    _, info = session.outermost(window)
+    border = info["border"]
+    return info["x"] - border, info["y"] - border, info["width"] + 2 * border, info["height"] + 2 * border
+
+
+def drag(session, start, direction, during, button=1, modifier=None):
+    """A slow drag, as a hand makes it: press, a pause, motion in steps, a pause, release.
+    during() runs while the button is still down and the pointer at the end."""
+    x, y = start
+    session.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1"])
+    if modifier is not None:
+        session.run(["xdotool", "keydown", modifier])
+    try:
+        session.run(["xdotool", "mousedown", str(button), "sleep", "0.1"])
+        try:
+            for k in range(1, DRAG_STEPS + 1):
+                session.run(["xdotool", "mousemove", str(x + direction[0] * DRAG_STEP * k),
+                             str(y + direction[1] * DRAG_STEP * k), "sleep", "0.03"])
+            session.run(["xdotool", "sleep", "0.15"])
+            during()
+        finally:
+            session.run(["xdotool", "mouseup", str(button)])
+    finally:
+        if modifier is not None:
+            session.run(["xdotool", "keyup", modifier])
+
+
+def client_problem(session, form, info, empty):
+    """None when the window at info shows a sky blue client area with the board at its client
+    coordinates; else what is wrong."""
+    shot = session.screenshot()
+    origin = (info["x"], info["y"] + form.menu_height)
+    far = (info["x"] + info["width"] - 1, info["y"] + info["height"] - 1)
+    if shot.pixel(*far) != SKY_BLUE:
+        return f"the client area's far corner {far} is RGB{shot.pixel(*far)}, not sky blue"
+    return picture.first_difference(shot.crop(origin[0], origin[1], CLIENT_WIDTH, CLIENT_HEIGHT), empty, BOARD_BOX)
+
+
+def maximize_and_restore(session, form, empty, how, maximize, restore):
+    """Maximizes the window by maximize(), checks the grown client area, restores it by
+    restore() and checks that it is back at its size and place; what was seen."""
+    place = frame_box(session, form.window)
+    maximize()
+    grown = wait_until(f"the window to maximize by {how}", lambda: (lambda i: i if i["width"] > CLIENT_WIDTH and
+                       i["height"] > form.info["height"] else None)(session.window_info(form.window)), 10)
+    last = {}
+
+    def painted():
+        last["problem"] = client_problem(session, form, session.window_info(form.window), empty)
+        return last["problem"] is None
+
+    try:
+        wait_until("the maximized window's client area", painted, 10, interval=0.1)
+    except TestFailure:
+        raise TestFailure(f"maximized by {how}: {last['problem']}; see screen.ppm") from None
+    restore()
+    restored = wait_for_designed_size(session, form, f"restoring after maximize by {how}", 10)
+    back = wait_until("the frame to come back to its place", lambda: (lambda box: box if box == place else None)(
+        frame_box(session, form.window)), 5)
+    try:
+        wait_until("the restored client area", lambda: client_problem(session, form, restored, empty) is None, 10,
+                   interval=0.1)
+    except TestFailure:
+        raise TestFailure(f"restored after maximize by {how}: {client_problem(session, form, restored, empty)}")
+    return (f"maximized by {how}: {grown['width']} x {grown['height'] - form.menu_height} client area, sky blue "
+            f"to its far corner, the board at its client coordinates; restored: {CLIENT_WIDTH} x {CLIENT_HEIGHT} "
+            f"with the board, frame back at ({back[0]}, {back[1]})")
+
+
 def scenario_fixed_border(session, args):
-    """Under openbox: dragging the frame's edges does not resize the window; maximizing grows the
-    client area in sky blue and keeps the board; restoring gives back 677 x 545 and the board."""
-    check(args.wm == "openbox", "the frame is the window manager's: run with --wm openbox")
+    """Drags on every edge and corner of the frame leave the client area 677 x 545, also while
+    the button is still down; maximizing grows it in sky blue and keeps the board; restoring gives
+    back 677 x 545 at the same place; a burst of identical resize requests from another client is
+    taken back. Without a window manager, only the burst."""
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     form = launch(session, args.life)
     form.click_entry(SET_POINTS)
     wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Set points", args.work)
-    _, frame_info = session.outermost(form.window)
-    right = frame_info["x"] + frame_info["width"] - 1
-    bottom = frame_info["y"] + frame_info["height"] - 1
-    for x, y in ((right, bottom), (right, (frame_info["y"] + bottom) // 2), ((frame_info["x"] + right) // 2, bottom)):
-        # A drag as a hand makes it: press, a pause, then motion in steps, a pause, release.
-        session.run(["xdotool", "mousemove", str(x), str(y), "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-                     "mousemove", str(x + 30), str(y + 30), "sleep", "0.1", "mousemove", str(x + 60), str(y + 60),
-                     "sleep", "0.2", "mouseup", "1"])
-        # The frame may follow the drag for a moment; the window takes its size back.
-        try:
-            wait_until("the window's own size", lambda: (lambda i: (i["width"], i["height"]) == (
-                form.info["width"], form.info["height"]))(session.window_info(form.window)), 3)
-        except TestFailure:
-            info = session.window_info(form.window)
-            raise TestFailure(f"a drag from the frame's edge at ({x}, {y}) resized the window to "
-                              f"{info['width']} x {info['height']}") from None
-        difference = picture.first_difference(form.client_picture(), empty, BOARD_BOX)
-        check(difference is None, f"after a drag at ({x}, {y}) the board differs: {difference}")
-    checked = ["drags from the frame's right edge, bottom edge and corner leave the window 677 x 545 "
-               "with its board"]
+    width, height = designed_size(form)
+    checked = []
 
-    session.run(["wmctrl", "-i", "-r", f"{form.window:#x}", "-b", "add,maximized_vert,maximized_horz"])
-    grown = wait_until("the window to maximize", lambda: (lambda i: i if i["width"] > CLIENT_WIDTH and
-                       i["height"] > form.info["height"] else None)(session.window_info(form.window)), 10)
-    shot = wait_until("the grown client area to be painted", lambda: (lambda s: s if s.pixel(
-        grown["x"] + grown["width"] - 1, grown["y"] + grown["height"] - 1) == SKY_BLUE else None)(
-        session.screenshot()), 10)
-    origin = (grown["x"], grown["y"] + form.menu_height)
-    difference = picture.first_difference(shot.crop(origin[0], origin[1], CLIENT_WIDTH, CLIENT_HEIGHT), empty,
-                                          BOARD_BOX)
-    check(difference is None, f"the maximized window lost the board: {difference}")
-    checked.append(f"maximized: {grown['width']} x {grown['height'] - form.menu_height} client area, sky blue "
-                   f"at its far corner, the board kept")
+    if args.wm != "none":
+        held = []
 
-    session.run(["wmctrl", "-i", "-r", f"{form.window:#x}", "-b", "remove,maximized_vert,maximized_horz"])
-    restored = wait_until("the window to restore", lambda: (lambda i: i if (i["width"], i["height"]) == (
-        form.info["width"], form.info["height"]) else None)(session.window_info(form.window)), 10)
-    form.origin = (restored["x"], restored["y"] + form.menu_height)
-    wait_for_client_picture(form, empty, BOARD_BOX, "the board after restoring", args.work)
-    checked.append("restored: client area 677 x 545 with the board as it was")
+        def while_held():
+            held.append(window_size(session, form))
+
+        def after_drag(what, start):
+            check(held[-1] == (width, height), f"while {what} was dragged from {start} the window was "
+                                               f"{held[-1][0]} x {held[-1][1]}, not {width} x {height}")
+            info = wait_for_designed_size(session, form, f"after a drag of {what} from {start}")
+            form.origin = (info["x"], info["y"] + form.menu_height)
+            difference = picture.first_difference(form.client_picture(), empty, BOARD_BOX)
+            check(difference is None, f"after a drag of {what} the board differs: {difference}")
+
+        handles = list(FRAME_HANDLES)
+        if args.wm not in ALT_RIGHT_BUTTON_RESIZES:
+            handles.append(("bottom-right corner, inwards", 1, 1, -1, -1))
+        for name, fx, fy, dx, dy in handles:
+            left, top, frame_width, frame_height = frame_box(session, form.window)
+            # On the frame's outermost pixels, where window managers put their resize handles (all
+            # that some frames have beside the client window is their X border).
+            start = (left + round(fx * (frame_width - 1)), top + round(fy * (frame_height - 1)))
+            drag(session, start, (dx, dy), while_held)
+            after_drag(f"the frame's {name}", start)
+        checked.append(f"slow drags of the frame's {len(FRAME_HANDLES)} edges and corners outwards"
+                       f"{'' if len(handles) == len(FRAME_HANDLES) else ' and of a corner inwards'}: the window "
+                       f"{width} x {height} (client area {CLIENT_WIDTH} x {CLIENT_HEIGHT}) while held and after, "
+                       f"the board kept")
+        if args.wm in ALT_RIGHT_BUTTON_RESIZES:
+            corners = [(name, fx, fy, dx, dy) for name, fx, fy, dx, dy in FRAME_HANDLES if "corner" in name]
+            for name, fx, fy, dx, dy in corners + [("bottom-right corner, inwards", 1, 1, -1, -1)]:
+                info = session.window_info(form.window)
+                # Inside the window, 40 pixels from the corner, so that it is the nearest.
+                start = (info["x"] + 40 + round(fx * (info["width"] - 81)),
+                         info["y"] + 40 + round(fy * (info["height"] - 81)))
+                drag(session, start, (dx, dy), while_held, button=3, modifier="alt")
+                after_drag(f"the {name} with Alt and the right button", start)
+            checked.append("slow Alt+right button drags at the four corners outwards and at one inwards: the same")
+
+        window = f"{form.window:#x}"
+        checked.append(maximize_and_restore(
+            session, form, empty, "wmctrl",
+            lambda: session.run(["wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz"]),
+            lambda: session.run(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])))
+        if args.wm in TITLE_DOUBLE_CLICK_MAXIMIZES:
+            def double_click_title():
+                info = session.window_info(form.window)
+                left, top, frame_width, _ = frame_box(session, form.window)
+                # The middle of the title bar: between the frame's top and the window's, a third of the way in.
+                session.run(["xdotool", "mousemove", str(left + frame_width // 3), str((top + info["y"]) // 2),
+                             "click", "--repeat", "2", "--delay", "80", "1"])
+
+            checked.append(maximize_and_restore(session, form, empty, "a double click on the title bar",
+                                                double_click_title, double_click_title))
+
+    window = str(form.window)
+    session.run(["sh", "-c", f'i=0; while [ $i -lt {BURST} ]; do xdotool windowsize {window} {BURST_SIZE[0]} '
+                             f'{BURST_SIZE[1]} || exit 1; i=$((i+1)); done'], timeout=60)
+    wait_for_designed_size(session, form, f"after {BURST} requests for {BURST_SIZE[0]} x {BURST_SIZE[1]}")
+    # It must stay so: nothing else is on its way.
+    time.sleep(0.5)
+    check(window_size(session, form) == (width, height),
+          f"{0.5} s after it came back from the burst the window is {window_size(session, form)}")
+    checked.append(f"{BURST} identical requests for {BURST_SIZE[0]} x {BURST_SIZE[1]} from xdotool: the window "
+                   f"came back to {width} x {height} and stayed")
     return checked
 
 
@@ -464,8 +599,10 @@ SCENARIOS = {
 
 def tools_for(args):
     tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import"]
-    if args.wm == "openbox":
-        tools.append("openbox")
+    if args.wm != "none":
+        tools.append(args.wm)
+    if args.wm in ("xfwm4", "metacity"):
+        tools.append("dbus-daemon")
     if args.scenario in ("close-wmctrl", "fixed-border"):
         tools.append("wmctrl")
     return tools
@@ -476,7 +613,7 @@ def main():
     parser.add_argument("--life", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--wm", choices=("none", "openbox"), default="none")
+    parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 

@@ -1,6 +1,7 @@
-"""One X server of a test's own (Xvfb on a free display), optionally openbox, the program under
-test, and the X tools the tests drive it with. Everything started here is ended by close(), and
-dies with the test's process if that is killed."""
+"""One X server of a test's own (Xvfb on a free display), optionally a window manager (openbox,
+icewm, fluxbox, xfwm4 or metacity, each with a session bus and a home of its own), the program
+under test, and the X tools the tests drive it with. Everything started here is ended by close(),
+and dies with the test's process if that is killed."""
 
 import ctypes
 import os
@@ -14,6 +15,7 @@ import time
 import picture
 
 SCREEN = "1280x1024x24"
+WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity")
 
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -30,7 +32,10 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
     <context name="Right"><mousebind button="Left" action="Drag"><action name="Resize"><edge>right</edge></action></mousebind></context>
     <context name="Bottom"><mousebind button="Left" action="Drag"><action name="Resize"><edge>bottom</edge></action></mousebind></context>
     <context name="TRCorner BRCorner TLCorner BLCorner"><mousebind button="Left" action="Drag"><action name="Resize"/></mousebind></context>
-    <context name="Titlebar"><mousebind button="Left" action="Drag"><action name="Move"/></mousebind></context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+      <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
+    </context>
   </mouse>
 </openbox_config>
 """
@@ -48,7 +53,8 @@ def check(condition, message):
 def require_tools(names):
     missing = [name for name in names if shutil.which(name) is None]
     check(not missing, "missing tools: " + ", ".join(missing) +
-          " (Debian packages xvfb, xdotool, x11-utils, openbox, imagemagick, wmctrl)")
+          " (Debian packages xvfb, xdotool, x11-utils, imagemagick, wmctrl, dbus-daemon and the window "
+          "managers openbox, icewm, fluxbox, xfwm4, metacity)")
 
 
 def _die_with_parent():
@@ -105,11 +111,12 @@ class XSession:
 
     # -- starting and ending ---------------------------------------------------------------
 
-    def _spawn(self, argv, log_name, **kwargs):
+    def _spawn(self, argv, log_name, env=None, **kwargs):
         log = open(os.path.join(self.work_dir, log_name), "wb")
         try:
             process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                       env=self.env, cwd=self.work_dir, preexec_fn=_die_with_parent, **kwargs)
+                                       env=self.env if env is None else env, cwd=self.work_dir,
+                                       preexec_fn=_die_with_parent, **kwargs)
         finally:
             log.close()
         self.processes.append(process)
@@ -117,30 +124,17 @@ class XSession:
 
     def start(self):
         self._start_server()
-        if self.window_manager == "openbox":
-            self._start_openbox()
-        elif self.window_manager != "none":
-            raise TestFailure(f"unknown window manager {self.window_manager!r}")
+        if self.window_manager != "none":
+            self._start_window_manager()
 
     def _start_server(self):
         read_end, write_end = os.pipe()
         try:
-            server = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
-                                  "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+            self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+                         "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
-            text = b""
-            deadline = time.monotonic() + 20
-            while not text.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                check(left > 0 and server.poll() is None,
-                      f"Xvfb gave no display number (exit code {server.poll()}); see xvfb.log")
-                ready, _, _ = select.select([read_end], [], [], left)
-                if ready:
-                    chunk = os.read(read_end, 64)
-                    if not chunk:
-                        raise TestFailure("Xvfb closed its display pipe without a display number; see xvfb.log")
-                    text += chunk
+            text = self._read_line(read_end, "Xvfb", "a display number", "xvfb.log")
         finally:
             os.close(read_end)
             if write_end >= 0:
@@ -148,17 +142,105 @@ class XSession:
         self.display = int(text.strip())
         self.env["DISPLAY"] = f":{self.display}"
 
-    def _start_openbox(self):
+    def _read_line(self, read_end, name, what, log_name, timeout=20):
+        """The line the last process started writes to read_end, as text."""
+        process = self.processes[-1]
+        text = b""
+        deadline = time.monotonic() + timeout
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and process.poll() is None,
+                  f"{name} gave no {what} (exit code {process.poll()}); see {log_name}")
+            ready, _, _ = select.select([read_end], [], [], left)
+            if ready:
+                chunk = os.read(read_end, 256)
+                if not chunk:
+                    raise TestFailure(f"{name} closed its pipe without {what}; see {log_name}")
+                text += chunk
+        return text.decode("utf-8", "replace").strip()
+
+    # -- window managers ---------------------------------------------------------------------
+
+    def _start_window_manager(self):
+        """The window manager, in a home of its own so that no user's settings reach it (and
+        with a session bus of its own where it keeps its settings there); returns once it has
+        taken over the screen: it has named its check window in _NET_SUPPORTING_WM_CHECK on the
+        root window, and that window exists."""
+        name = self.window_manager
+        argv_for = {
+            "openbox": self._openbox_argv,
+            "icewm": self._icewm_argv,
+            "fluxbox": self._fluxbox_argv,
+            "xfwm4": self._xfwm4_argv,
+            "metacity": self._metacity_argv,
+        }
+        check(name in argv_for, f"unknown window manager {name!r}")
+        home = os.path.join(self.work_dir, f"{name}-home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"))
+        argv = argv_for[name](home, env)
+        if name in ("xfwm4", "metacity"):
+            env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
+        manager = self._spawn(argv, f"{name}.log", env=env)
+
+        def managing():
+            check(manager.poll() is None, f"{name} ended with {manager.poll()}; see {name}.log")
+            line = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
+            found = re.search(r"window id # (0x[0-9a-f]+)", line)
+            if not found:
+                return False
+            # The check window must exist, not be left over from a manager that went away.
+            return self.run(["xwininfo", "-id", found.group(1)], check_rc=False) != ""
+
+        wait_until(f"{name} to manage the screen", managing, 20)
+
+    def _start_session_bus(self, env):
+        """A D-Bus session bus for the window manager alone; its address."""
+        read_end, write_end = os.pipe()
+        try:
+            self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
+                        "dbus.log", env=env, pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            return self._read_line(read_end, "dbus-daemon", "its bus address", "dbus.log")
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+
+    def _openbox_argv(self, home, env):
         config = os.path.join(self.work_dir, "openbox-rc.xml")
         with open(config, "w", encoding="utf-8") as f:
             f.write(OPENBOX_CONFIG)
-        manager = self._spawn(["openbox", "--sm-disable", "--config-file", config], "openbox.log")
+        return ["openbox", "--sm-disable", "--config-file", config]
 
-        def running():
-            check(manager.poll() is None, f"openbox ended with {manager.poll()}; see openbox.log")
-            return "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check_rc=False)
+    def _icewm_argv(self, home, env):
+        # Its defaults, taskbar included; only the place its settings are read from is its own.
+        env["ICEWM_PRIVCFG"] = os.path.join(home, "icewm")
+        os.makedirs(env["ICEWM_PRIVCFG"], exist_ok=True)
+        return ["icewm"]
 
-        wait_until("openbox to manage the screen", running, 20)
+    def _fluxbox_argv(self, home, env):
+        # Its defaults (it writes the files it misses under $HOME/.fluxbox), but for the
+        # wallpaper: with no image tool to set it, fluxbox puts up an error window.
+        config = os.path.join(home, ".fluxbox")
+        os.makedirs(config, exist_ok=True)
+        overlay = os.path.join(config, "overlay")
+        with open(overlay, "w", encoding="utf-8") as f:
+            f.write("background: none\n")
+        init = os.path.join(config, "init")
+        with open(init, "w", encoding="utf-8") as f:
+            f.write(f"session.styleOverlay: {overlay}\n")
+        return ["fluxbox", "-rc", init]
+
+    def _xfwm4_argv(self, home, env):
+        # Its settings come from xfconfd over the session bus; the defaults, without compositing.
+        return ["xfwm4", "--compositor=off", "--sm-client-disable"]
+
+    def _metacity_argv(self, home, env):
+        env["GSETTINGS_BACKEND"] = "memory"  # its defaults, nothing written
+        return ["metacity", "--sm-disable", "--no-composite"]
 
     def start_program(self, life):
         process = self._spawn([life], "life.log")
@@ -206,10 +288,11 @@ class XSession:
         return ids[0]
 
     def window_info(self, window):
-        """xwininfo's absolute position and size of a window, and its parent's id."""
+        """xwininfo's absolute position and size of a window (inside its X border, whose width
+        is "border"), and its parent's id."""
         out = self.run(["xwininfo", "-id", str(window)])
         fields = {}
-        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Border width"):
             found = re.search(rf"^\s*{key}:\s*(-?\d+)", out, re.M)
             check(found, f"xwininfo gave no {key!r} for {window:#x}:\n{out}")
             fields[key] = int(found.group(1))
@@ -219,7 +302,7 @@ class XSession:
         check(root and parent, f"xwininfo -tree gave no root or parent for {window:#x}:\n{tree}")
         return {
             "x": fields["Absolute upper-left X"], "y": fields["Absolute upper-left Y"],
-            "width": fields["Width"], "height": fields["Height"],
+            "width": fields["Width"], "height": fields["Height"], "border": fields["Border width"],
             "root": int(root.group(1), 16), "parent": int(parent.group(1), 16),
         }
 
