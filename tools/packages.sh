@@ -2,6 +2,6 @@
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
                 qt6-base-dev libxcb1-dev fonts-liberation)
 test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-utils appstream python3
-               lintian dpkg-dev)
+               lintian dpkg-dev icewm fluxbox xfwm4 metacity dbus-daemon)
 # Building the Debian package (./package): dpkg-buildflags and dpkg-shlibdeps.
 package_packages=(dpkg-dev)
