@@ -468,6 +468,116 @@ def scenario_fixed_border(session, args):
     return checked
 
 
+def focus_window(session, form):
+    """Gives the window the keyboard: through the window manager where there is one."""
+    if session.window_manager == "none":
+        session.run(["xdotool", "windowfocus", "--sync", str(form.window)])
+    else:
+        session.run(["xdotool", "windowactivate", "--sync", str(form.window)])
+        wait_until("the window to be active", lambda: f"{form.window:#x}" in
+                   session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]), 10)
+
+
+class MenuBarWatch:
+    """Which menu entry the bar shows highlighted: the bar's pixels against the bar as first
+    painted; the changed ones must make one box around exactly one entry's caption."""
+
+    MIN_PIXELS = 100  # a highlight is a filled box behind a caption, not a stray pixel
+
+    def __init__(self, session, form):
+        self.session = session
+        self.form = form
+        self.box = (form.info["x"], form.info["y"], CLIENT_WIDTH, form.menu_height)
+        left, top, width, height = self.box
+        self.idle = form.first_shot.crop(left, top, width, height)
+        self.last = None
+
+    def highlighted(self):
+        """The index of the highlighted entry, None for none; a failure when the changes in the
+        bar are not one entry's."""
+        left, top, width, height = self.box
+        shot = self.session.screenshot(self.box)
+        changed = [x for y in range(height) for x in range(width) if shot.pixel(x, y) != self.idle.pixel(x, y)]
+        if not changed:
+            self.last = "no pixel changed"
+            return None
+        x0, x1 = left + min(changed), left + max(changed)
+        inside = [k for k, (x, _) in enumerate(self.form.entries) if x0 <= x <= x1]
+        self.last = f"{len(changed)} pixels changed in screen columns {x0}..{x1}, around entries {inside}"
+        check(len(inside) == 1 and len(changed) >= self.MIN_PIXELS,
+              f"the menu bar's change is not one highlighted entry: {self.last}")
+        return inside[0]
+
+    def wait_for(self, expected, after):
+        try:
+            wait_until(f"entry {expected} highlighted after {after}", lambda: self.highlighted() == expected, 5,
+                       interval=0.1)
+        except TestFailure:
+            raise TestFailure(f"after {after} the highlighted entry is {self.highlighted()}, expected {expected} "
+                              f"({self.last})") from None
+
+
+# Keys (xdotool key names, pressed and released in turn) and the entry highlighted after them.
+MENU_KEY_STEPS = [
+    (["F10"], 0),
+    (["Right"], 1), (["Right"], 2),
+    (["Left", "Left", "Left"], 5),  # round from the first entry to the last
+    (["Right"], 0),                 # and from the last to the first
+    (["Escape"], None),
+    (["alt"], 0),                   # Alt pressed and released by itself
+    (["F10"], None),                # F10 leaves too
+    (["alt", "alt"], None),         # and so does Alt again
+    (["F10", "Right", "Right", "Right"], SET_POINTS),
+]
+
+
+def scenario_menu_keyboard(session, args):
+    """The menu bar worked from the keyboard: F10 or Alt starts with the first entry highlighted,
+    Left and Right move round the bar, Escape leaves, Return and Space choose."""
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    form = launch(session, args.life)
+    session.run(["xdotool", "mousemove", "0", "0"])  # the pointer off the bar: no hover
+    focus_window(session, form)
+    watch = MenuBarWatch(session, form)
+    check(watch.highlighted() is None, "an entry is highlighted before any key")
+    done = []
+    for keys, expected in MENU_KEY_STEPS:
+        session.run(["xdotool", "key", "--delay", "50"] + keys)
+        done += keys
+        watch.wait_for(expected, " ".join(done))
+    check(not picture.same(form.client_picture(), empty, BOARD_BOX), "the board was drawn before Return")
+    checked = [f"keys {' '.join(done)}: highlighted entries "
+               f"{[expected for _, expected in MENU_KEY_STEPS]} in turn, nothing chosen"]
+
+    # The pointer over another entry changes nothing while the keys are at work.
+    session.run(["xdotool", "mousemove", str(form.entries[PAUSE][0]), str(form.entries[PAUSE][1])])
+    for _ in range(3):
+        check(watch.highlighted() == SET_POINTS, f"with the pointer on Pause the highlight moved: {watch.last}")
+    session.run(["xdotool", "mousemove", "0", "0"])
+
+    session.run(["xdotool", "key", "Return"])
+    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Return on Set points", args.work)
+    watch.wait_for(None, "Return")
+    checked.append("Return chose Set points: the empty board drawn, no entry highlighted")
+
+    form.click_client(20 * 4 + 25, 20 * 4 + 25)  # a live cell, so that Set points shows again
+    check(wait_until("the clicked cell", lambda: not picture.same(form.client_picture(), empty, BOARD_BOX), 5),
+          "the click drew nothing")
+    session.run(["xdotool", "mousemove", "0", "0"])
+    session.run(["xdotool", "key", "--delay", "50", "F10", "Left", "Left", "Left"])
+    watch.wait_for(SET_POINTS, "F10 Left Left Left")
+    session.run(["xdotool", "key", "space"])
+    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Space on Set points", args.work)
+    watch.wait_for(None, "Space")
+    checked.append("after a click drew a cell, F10 Left Left Left and Space chose Set points: the empty board again")
+
+    session.run(["xdotool", "key", "--delay", "50", "F10", "Left"])
+    watch.wait_for(EXIT_GAME, "F10 Left")
+    session.run(["xdotool", "key", "Return"])
+    checked.append(expect_exit(form.program, "F10 Left Return (Exit game)"))
+    return checked
+
+
 # Clicks on the board's edges that toggle nothing: dx or dy of 0, 640 or 500.
 EDGE_CLICKS = [(15, 300), (300, 15), (655, 300), (100, 515)]
 # Cell (5, 5) on at its box's first pixel, off at its last; drawn dead, it leaves the pen white.
@@ -594,6 +704,7 @@ SCENARIOS = {
     "close-request": scenario_close_request,
     "pointer-editing": scenario_pointer_editing,
     "fixed-border": scenario_fixed_border,
+    "menu-keyboard": scenario_menu_keyboard,
 }
 
 
