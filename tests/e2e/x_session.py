@@ -1,7 +1,7 @@
 """One X server of a test's own (Xvfb on a free display), optionally a window manager (openbox,
-icewm, fluxbox, xfwm4 or metacity, each with a session bus and a home of its own), the program
-under test, and the X tools the tests drive it with. Everything started here is ended by close(),
-and dies with the test's process if that is killed."""
+icewm, fluxbox, xfwm4 or metacity, each in a home of its own, with a session bus of its own where
+it keeps its settings there), the program under test, and the X tools the tests drive it with.
+Everything started here is ended by close(), and dies with the test's process if that is killed."""
 
 import ctypes
 import os
