@@ -123,7 +123,9 @@ bool MenuBarNavigation::eventFilter(QObject*, QEvent* event) {
 
 bool MenuBarNavigation::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Alt) {
-        alt_alone_ = modifiers == Qt::AltModifier;
+        // Alone: with no other modifier held (whether Qt counts Alt itself varies with where the
+        // event came from).
+        alt_alone_ = !(modifiers & ~(Qt::AltModifier | Qt::KeypadModifier));
         return false;
     }
     alt_alone_ = false;
@@ -256,6 +258,8 @@ void FormWindow::KeepBorderFixed() {
     // least size, and from there a resize step no window can take. Most window managers read
     // an equal least and largest size as "fixed", but then refuse to maximize the window too;
     // with a step they maximize it and ignore the step, and a drag finds no size to go to.
+    // Elsewhere the size is only taken back (and Qt's offscreen platform takes no hints).
+    if (!OnX11()) return;
     winId();  // the native window must exist to carry the hints
     const QSize designed = DesignedWindowSize();
     setBaseSize(designed);
@@ -267,6 +271,7 @@ void FormWindow::KeepBorderFixed() {
 void FormWindow::UpdateResizeStep() {
     // Some window managers (icewm) keep to the step even when maximizing: while maximized or
     // full screen the window has no step, and it gets it back when it is restored.
+    if (!OnX11()) return;
     const bool held = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
     const QSize step = held ? QSize(0, 0) : QSize(kNoOtherSize, kNoOtherSize);
     if (sizeIncrement() == step) return;

@@ -56,6 +56,8 @@ double ScaleOf(QWidget& window) {
 
 }  // namespace
 
+bool OnX11() { return X11Connection() != nullptr; }
+
 void ResizeInPlace(QWidget& window, QSize size) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) {
