@@ -281,7 +281,8 @@ class XSession:
                 raise TestFailure(f"the program ended with {program.process.poll()} before its window "
                                   f"appeared:\n{program.log()}")
             out = self.run(["xdotool", "search", "--onlyvisible", "--name", pattern], check_rc=False)
-            return [int(word) for word in out.split()] or None
+            # A window the window manager is reparenting as xdotool walks the tree is listed twice.
+            return list(dict.fromkeys(int(word) for word in out.split())) or None
 
         ids = wait_until(f"a visible window titled {title!r}", found, timeout, interval=0.1)
         check(len(ids) == 1, f"{len(ids)} windows titled {title!r}: {ids}")
