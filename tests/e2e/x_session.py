@@ -57,9 +57,15 @@ def require_tools(names):
           "managers openbox, icewm, fluxbox, xfwm4, metacity)")
 
 
-def _die_with_parent():
+def _die_with_parent(death_signal=signal.SIGTERM):
     # PR_SET_PDEATHSIG: a test killed on its timeout takes its X server and program with it.
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)
+    ctypes.CDLL(None, use_errno=True).prctl(1, death_signal)
+
+
+def _die_at_once_with_parent():
+    # For window managers: fluxbox takes SIGTERM for a shutdown it never finishes once its
+    # X server has gone.
+    _die_with_parent(signal.SIGKILL)
 
 
 def wait_until(what, probe, timeout, interval=0.05):
@@ -111,12 +117,12 @@ class XSession:
 
     # -- starting and ending ---------------------------------------------------------------
 
-    def _spawn(self, argv, log_name, env=None, **kwargs):
+    def _spawn(self, argv, log_name, env=None, preexec_fn=_die_with_parent, **kwargs):
         log = open(os.path.join(self.work_dir, log_name), "wb")
         try:
             process = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
                                        env=self.env if env is None else env, cwd=self.work_dir,
-                                       preexec_fn=_die_with_parent, **kwargs)
+                                       preexec_fn=preexec_fn, **kwargs)
         finally:
             log.close()
         self.processes.append(process)
@@ -182,7 +188,7 @@ class XSession:
         argv = argv_for[name](home, env)
         if name in ("xfwm4", "metacity"):
             env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
-        manager = self._spawn(argv, f"{name}.log", env=env)
+        manager = self._spawn(argv, f"{name}.log", env=env, preexec_fn=_die_at_once_with_parent)
 
         def managing():
             check(manager.poll() is None, f"{name} ended with {manager.poll()}; see {name}.log")
