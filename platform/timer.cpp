@@ -2,6 +2,10 @@
 
 #include "platform/application.h"
 
+namespace {
+constexpr const char* kNoTimers = "Not enough timers available";
+}  // namespace
+
 TTimer::~TTimer() {
     if (handle_ != 0) service_.Stop(handle_);
 }
@@ -29,10 +33,17 @@ void TTimer::UpdateTimer() {
         handle_ = 0;
     }
     if (!enabled_ || interval_ <= 0 || !on_timer_) return;
-    handle_ = service_.Start(interval_, [this] { Tick(); });
-    if (handle_ == 0) throw EOutOfResources("Not enough timers available");
+    handle_ = service_.Start(interval_, [this] { Tick(); }, [this] { Lost(); });
+    if (handle_ == 0) throw EOutOfResources(kNoTimers);
 }
 
 void TTimer::Tick() {
     RaiseEvent(on_timer_);
+}
+
+void TTimer::Lost() {
+    // As when no timer could be had on a change: counted as stopped, and reported as the loop
+    // reports what an event raises.
+    handle_ = 0;
+    RaiseEvent([] { throw EOutOfResources(kNoTimers); });
 }

@@ -24,12 +24,14 @@ public:
     void SetInterval(int ms);  // new value: restart with the full interval
     void SetOnTimer(std::function<void()> handler);
 
-    // Whether a system timer is ticking for it now.
+    // Whether a system timer is ticking for it now. When none can be had, on a change or for the
+    // next tick, it stays Enabled but stopped until Enabled or Interval change again.
     bool Running() const { return handle_ != 0; }
 
 private:
     void UpdateTimer();  // the one place that stops and (re)starts
     void Tick();
+    void Lost();
 
     TimerService& service_;
     bool enabled_ = true;

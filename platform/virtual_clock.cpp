@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TimerService::Handle VirtualClock::Start(int interval_ms, std::function<void()> tick) {
+TimerService::Handle VirtualClock::Start(int interval_ms, std::function<void()> tick, std::function<void()>) {
     if (refusing_) return 0;
     const Handle handle = ++last_handle_;
     const std::int64_t interval = std::max(interval_ms, 1);

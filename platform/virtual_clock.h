@@ -10,7 +10,8 @@
 // ticks due at the same moment fire in the order their timers were started.
 class VirtualClock final : public TimerService {
 public:
-    Handle Start(int interval_ms, std::function<void()> tick) override;
+    // Its timers are never lost: each tick is due at a moment the clock reaches exactly.
+    Handle Start(int interval_ms, std::function<void()> tick, std::function<void()> lost) override;
     void Stop(Handle handle) override;
 
     void Advance(std::int64_t ms);

@@ -1,5 +1,6 @@
 // The timer component's rules, and the virtual clock under it.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,59 @@ TEST(TTimer, WithoutASystemTimerTheValueStaysAndTheTimerStaysStopped) {
     EXPECT_EQ(rig.ticks, (std::vector<std::int64_t>{700}));
 }
 
+// Timers that tick, and are lost after a tick, only when told to: what a window system does when
+// it cannot give a timer its next turn.
+class HandDrivenTimers final : public TimerService {
+public:
+    Handle Start(int, std::function<void()> tick, std::function<void()> lost) override {
+        timers_[++last_] = {std::move(tick), std::move(lost)};
+        return last_;
+    }
+    void Stop(Handle handle) override { timers_.erase(handle); }
+
+    std::size_t ActiveCount() const { return timers_.size(); }
+    // The newest timer ticks, then has no next turn.
+    void TickThenLoseNewest() {
+        const auto timer = timers_.at(last_);
+        timer.tick();
+        timers_.erase(last_);
+        timer.lost();
+    }
+
+private:
+    struct Timer {
+        std::function<void()> tick;
+        std::function<void()> lost;
+    };
+    Handle last_ = 0;
+    std::map<Handle, Timer> timers_;
+};
+
+TEST(TTimer, ALostTimerIsReportedAndCountsAsStoppedUntilEnabledAnew) {
+    HeadlessBackend backend;
+    TApplication application(backend, "/usr/games/life");
+    HandDrivenTimers timers;
+    TTimer timer(timers);
+    int ticks = 0;
+    timer.SetOnTimer([&] { ++ticks; });
+    ASSERT_TRUE(timer.Running());
+
+    timers.TickThenLoseNewest();
+    EXPECT_EQ(ticks, 1);  // the tick that came still counts
+    ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
+    EXPECT_EQ(backend.ErrorBoxes()[0], (HeadlessBackend::ErrorBox{"life", "Not enough timers available."}));
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_FALSE(timer.Running());
+
+    timer.SetEnabled(true);  // already enabled: nothing is tried
+    EXPECT_EQ(timers.ActiveCount(), 0u);
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    EXPECT_TRUE(timer.Running());
+    EXPECT_EQ(timers.ActiveCount(), 1u);
+    EXPECT_EQ(backend.ErrorBoxes().size(), 1u);
+}
+
 TEST(TTimer, DestroyingItStopsItsSystemTimer) {
     VirtualClock clock;
     {
@@ -125,9 +179,9 @@ TEST(TTimer, AnErrorInTheHandlerGoesToTheErrorBoxAndTheTimerGoesOn) {
 TEST(VirtualClock, TicksComeInTimeOrderOneAtATime) {
     VirtualClock clock;
     std::string order;
-    const auto a = clock.Start(300, [&] { order += 'a'; });
-    clock.Start(200, [&] { order += 'b'; });
-    clock.Start(600, [&] { order += 'c'; });
+    const auto a = clock.Start(300, [&] { order += 'a'; }, nullptr);
+    clock.Start(200, [&] { order += 'b'; }, nullptr);
+    clock.Start(600, [&] { order += 'c'; }, nullptr);
     clock.Advance(600);  // b 200, a 300, b 400, then at 600 a, b, c in the order they were started
     EXPECT_EQ(order, "babab" "c");
     EXPECT_EQ(clock.Now(), 600);
@@ -142,8 +196,8 @@ TEST(VirtualClock, ATickCanStopATimerDueAtTheSameMoment) {
     VirtualClock clock;
     int second_ticks = 0;
     TimerService::Handle second = 0;
-    clock.Start(100, [&] { clock.Stop(second); });
-    second = clock.Start(100, [&] { ++second_ticks; });
+    clock.Start(100, [&] { clock.Stop(second); }, nullptr);
+    second = clock.Start(100, [&] { ++second_ticks; }, nullptr);
     clock.Advance(1000);
     EXPECT_EQ(second_ticks, 0);
 }

@@ -1,28 +1,50 @@
 #include "platform/qt/qt_timer_service.h"
 
-#include <algorithm>
-#include <thread>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
-#include <QTimerEvent>
+#include <cerrno>
+#include <cstdint>
+
+#include <QSocketNotifier>
 
 namespace {
-// How long before a tick is due Qt is asked to wake the loop.
-constexpr auto kLead = std::chrono::milliseconds(3);
-}  // namespace
 
-bool QtTimerService::Arm(Timer& timer) {
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(timer.due - kLead - Clock::now());
-    timer.qt_timer = startTimer(static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0)),
-                                Qt::PreciseTimer);
-    return timer.qt_timer != 0;
+timespec ToTimespec(QtTimerService::Clock::time_point moment) {
+    const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(moment.time_since_epoch());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((since_epoch - seconds).count())};
 }
 
-TimerService::Handle QtTimerService::Start(int interval_ms, std::function<void()> tick) {
+}  // namespace
+
+QtTimerService::QtTimerService() = default;
+
+QtTimerService::~QtTimerService() {
+    for (auto& [handle, timer] : timers_) Release(timer);
+}
+
+bool QtTimerService::Arm(int timer_fd, Clock::time_point due) {
+    itimerspec setting{};
+    setting.it_value = ToTimespec(due);
+    // A zero deadline would disarm the timer; the clock's own start is long past anyway.
+    if (setting.it_value.tv_sec == 0 && setting.it_value.tv_nsec == 0) setting.it_value.tv_nsec = 1;
+    return timerfd_settime(timer_fd, TFD_TIMER_ABSTIME, &setting, nullptr) == 0;
+}
+
+TimerService::Handle QtTimerService::Start(int interval_ms, std::function<void()> tick, std::function<void()> lost) {
     if (interval_ms <= 0) return 0;
-    Timer timer{std::chrono::milliseconds(interval_ms), Clock::now() + std::chrono::milliseconds(interval_ms),
-                std::move(tick)};
-    if (!Arm(timer)) return 0;
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0) return 0;  // out of descriptors: no system timer to be had
+    const auto interval = std::chrono::milliseconds(interval_ms);
+    Timer timer{interval, Clock::now() + interval, std::move(tick), std::move(lost), fd};
+    if (!Arm(fd, timer.due)) {
+        close(fd);
+        return 0;
+    }
     const Handle handle = ++last_handle_;
+    timer.notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &owner_);
+    QObject::connect(timer.notifier, &QSocketNotifier::activated, &owner_, [this, handle] { Fire(handle); });
     timers_.emplace(handle, std::move(timer));
     return handle;
 }
@@ -30,23 +52,38 @@ TimerService::Handle QtTimerService::Start(int interval_ms, std::function<void()
 void QtTimerService::Stop(Handle handle) {
     const auto found = timers_.find(handle);
     if (found == timers_.end()) return;
-    killTimer(found->second.qt_timer);
+    Release(found->second);
     timers_.erase(found);
 }
 
-void QtTimerService::timerEvent(QTimerEvent* event) {
-    const auto found = std::find_if(timers_.begin(), timers_.end(),
-                                    [&](const auto& entry) { return entry.second.qt_timer == event->timerId(); });
+void QtTimerService::Release(Timer& timer) {
+    // Stop may come from the timer's own tick, inside its notifier's signal: the notifier goes
+    // once the loop is back. Disabled, it no longer watches the descriptor, which closes now.
+    timer.notifier->setEnabled(false);
+    timer.notifier->deleteLater();
+    close(timer.fd);
+}
+
+void QtTimerService::Fire(Handle handle) {
+    const auto found = timers_.find(handle);
     if (found == timers_.end()) return;
     Timer& timer = found->second;
-    killTimer(timer.qt_timer);
-    std::this_thread::sleep_until(timer.due);
+    std::uint64_t expirations = 0;
+    if (read(timer.fd, &expirations, sizeof expirations) != sizeof expirations) return;  // not yet due
 
     const Clock::time_point now = Clock::now();
     timer.due += timer.interval;
-    if (timer.due <= now) timer.due = now + timer.interval;
+    if (timer.due <= now) timer.due = now + timer.interval;  // late past its next turn: no catching up
     // Armed again before the tick runs, so that the tick may stop or restart it.
+    const bool armed = Arm(timer.fd, timer.due);
     const std::function<void()> tick = timer.tick;
-    if (!Arm(timer)) timers_.erase(found);
     tick();
+    if (armed) return;
+    // No next turn could be had. Unless the tick stopped or restarted it, the timer is gone.
+    const auto still = timers_.find(handle);
+    if (still == timers_.end()) return;
+    const std::function<void()> lost = still->second.lost;
+    Release(still->second);
+    timers_.erase(still);
+    if (lost) lost();
 }

@@ -8,29 +8,44 @@
 
 #include "platform/timer_service.h"
 
-// System timers from Qt's event loop, on time to a fraction of a millisecond: Qt wakes the loop
-// a little before a tick is due (its own timers round their waits up to whole milliseconds and
-// come 1 to 2 ms late), and the rest is slept precisely. Ticks keep their schedule; one that
-// comes too late for its turn is not made up for, as the window system's timers do.
-class QtTimerService final : public QObject, public TimerService {
+class QSocketNotifier;
+
+// System timers that wake Qt's event loop at the moment a tick is due, to a few microseconds: each
+// timer is a timerfd on the monotonic clock, set to an absolute deadline and watched by the loop.
+// Nothing sleeps or spins on the window's thread, and a stopped timer wakes nothing. Ticks keep
+// their schedule; one that comes too late for its turn is not made up for (the next is due a full
+// interval after it), as the window system's timers do.
+class QtTimerService : public TimerService {
 public:
-    Handle Start(int interval_ms, std::function<void()> tick) override;
+    using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC, as the timerfds'
+
+    QtTimerService();
+    ~QtTimerService() override;
+    QtTimerService(const QtTimerService&) = delete;
+    QtTimerService& operator=(const QtTimerService&) = delete;
+
+    Handle Start(int interval_ms, std::function<void()> tick, std::function<void()> lost) override;
     void Stop(Handle handle) override;
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
+    // Sets a system timer to fire once at due; false if the system refuses. Every arming, the
+    // first and the one after each tick, comes here.
+    virtual bool Arm(int timer_fd, Clock::time_point due);
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Timer {
         Clock::duration interval;
         Clock::time_point due;
         std::function<void()> tick;
-        int qt_timer = 0;
+        std::function<void()> lost;
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;  // a child of owner_
     };
 
-    bool Arm(Timer& timer);
+    void Fire(Handle handle);
+    void Release(Timer& timer);
 
+    QObject owner_;  // parent of the notifiers, so that none outlives the service
     Handle last_handle_ = 0;
     std::map<Handle, Timer> timers_;
 };
