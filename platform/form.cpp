@@ -83,9 +83,9 @@ void TForm::Drawn() {
     binding_->Drawn();
 }
 
-PixelRect TForm::TakeDrawnArea() {
+std::vector<PixelRect> TForm::TakeDrawnArea() {
     drawn_reported_ = false;
-    return surface_.TakeDrawnArea();
+    return surface_.TakeDrawnTiles();
 }
 
 void TForm::Invalidate(const PixelRect& area) {

@@ -63,8 +63,9 @@ public:
     TPoint ClickPoint() const { return click_point_; }
 
     void Invalidate(const PixelRect& area);
-    // The area of the surface drawn on since the last call, for the window to show.
-    PixelRect TakeDrawnArea();
+    // What the drawing changed on the surface since the last call, in tiles (Surface::TakeDrawnTiles),
+    // for the window to show: only the pixels that differ from what it showed before.
+    std::vector<PixelRect> TakeDrawnArea();
     TextExtent MeasureText(const TFont& font, const std::string& text) const;
     void AddLabel(TLabel& label) { labels_.push_back(&label); }
 

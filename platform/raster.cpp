@@ -158,6 +158,8 @@ void DrawEllipse(Surface& surface, PixelRect box, Pixel pen, Pixel brush, Ellips
     }
     const std::vector<EllipseRow>& rows = cache.RowsFor(box.Width(), box.Height());
     if (box.Intersected(surface.Bounds()) == box) {  // wholly inside: no clipping per span
+        // The same ellipse over itself changes no pixel: a generation redraws every cell.
+        if (surface.HoldsEllipse(box, pen, brush)) return;
         // The rows mirror about the middle (EllipseRows makes them so): each upper row is filled
         // together with its lower twin. The row is copied first, as pixel stores may alias its ints.
         const int height = box.Height();
@@ -176,6 +178,7 @@ void DrawEllipse(Surface& surface, PixelRect box, Pixel pen, Pixel brush, Ellips
             }
         }
         surface.MarkDrawn(box);
+        surface.RememberEllipse(box, pen, brush);
         return;
     }
     for (int i = 0; i < box.Height(); ++i) {

@@ -26,20 +26,47 @@ public:
     // It never shrinks, so a window made smaller for a while loses none of what was drawn.
     void GrowTo(int width, int height, TColor background);
 
-    // Every write goes through these, so the drawn area is always known.
+    // Every write goes through these, so the changed area is always known. A pixel written in the
+    // colour it has is no change: a generation that redraws every cell as it was changes nothing.
     void FillSpan(int x1, int x2, int y, Pixel pixel);  // [x1, x2) on row y, clipped
     void Plot(int x, int y, Pixel pixel);                // clipped
 
-    // For writers that clip by themselves: records a write made through Row().
-    void MarkDrawn(const PixelRect& rect) { drawn_area_ = drawn_area_.United(rect); }
+    // For writers that clip and compare by themselves: records a change made through Row().
+    void MarkDrawn(const PixelRect& rect);
+
+    // Ellipses drawn wholly inside and not drawn over since, by box and colours: drawing one again
+    // would change nothing, and is known to without reading its pixels. Any write that touches
+    // the box forgets it.
+    bool HoldsEllipse(const PixelRect& box, Pixel pen, Pixel brush) const;
+    void RememberEllipse(const PixelRect& box, Pixel pen, Pixel brush);
 
     PixelRect Bounds() const { return {0, 0, width_, height_}; }
-    // The area written since the last call, then forgets it.
-    PixelRect TakeDrawnArea() { return std::exchange(drawn_area_, PixelRect{}); }
+    // The box around what changed since the last take; forgets it, as TakeDrawnTiles does.
+    PixelRect TakeDrawnArea();
+    // What changed since the last take, in whole tiles (clipped to the surface): runs of tiles
+    // row by row, top to bottom and left to right. Forgets it, as TakeDrawnArea does.
+    std::vector<PixelRect> TakeDrawnTiles();
+
+    static constexpr int kTile = 16;
 
 private:
     int width_;
     int height_;
     std::vector<Pixel> pixels_;
+    void MarkAllDrawn();
+    void ForgetEllipsesOver(const PixelRect& area);
+
+    struct Ellipse {
+        PixelRect Box;  // empty: none
+        Pixel Pen;
+        Pixel Brush;
+    };
+    // One per tile, the last drawn with its top left corner there. Forgetting one only costs
+    // drawing it again, so a second ellipse in the same tile takes the first one's place.
+    std::vector<Ellipse> ellipses_;
+    int ellipse_extent_ = 0;
+
+    int tile_columns_ = 0;
+    std::vector<std::uint8_t> drawn_tiles_;  // 1: the tile changed since the last take
     PixelRect drawn_area_{};
 };

@@ -20,7 +20,9 @@ public:
     void ReportRuns(const std::vector<Run>& reports) override {
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports) {
-            const std::string name = run.run_name.function_name;
+            // The function's name, then its arguments if any: "BM_TickOnQt/busy:1".
+            std::string name = run.run_name.function_name;
+            if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
             if (run.error_occurred) {
                 failed_ = true;
                 continue;

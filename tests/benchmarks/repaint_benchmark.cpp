@@ -1,8 +1,10 @@
 // What it costs to get one tick's drawing onto the screen, against the tick itself: the game's
-// window with its Qt binding on the offscreen platform, a busy board of two soups in turn.
-// BM_TickOnQt times the tick; BM_RepaintAfterTick times the queued flush of its drawing and the
-// paint that follows, through to the backing store's flush. Then "repaint ratio R", repaint over
-// tick, medians.
+// window with its Qt binding, on Qt's offscreen platform or, with --on-x, on the X server of
+// DISPLAY. Two boards: a busy one of two soups in turn (about half the discs change each tick),
+// and a blinker alone (four discs change). BM_TickOnQt times the tick; BM_RepaintAfterTick
+// times the queued flush of its drawing and the paint that follows, through to the backing
+// store's flush (on X, the put to the server). Then "repaint ratio busy R" and "repaint ratio
+// small R", repaint over tick, medians, labelled with the platform.
 #include <unistd.h>
 
 #include <chrono>
@@ -35,8 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 // Where the discs are drawn, which every tick of a busy board repaints.
 const QRect kBoard(16, 16, 20 * ColCount, 20 * RowCount);
-// Rounds of the event loop allowed for the paint to come; it comes with the posted events.
-constexpr int kMaxRounds = 8;
+// How long the paint may take to come; offscreen it comes with the posted events, on X once the
+// window system lets Qt paint.
+constexpr auto kPaintDeadline = std::chrono::milliseconds(100);
 
 QtBackend* backend = nullptr;
 
@@ -88,15 +91,24 @@ public:
 
     // A new soup on the board, so the tick after it changes about half the discs.
     void NextSoup() { form_->GameControl().Board.Cells = soups_[turn_++ % 2]; }
+    // A blinker alone, so every tick changes four discs.
+    void PlaceBlinker() {
+        CellArray cells{};
+        for (const int row : {11, 12, 13}) cells[15 * RowCount + row] = 1;
+        form_->GameControl().Board.Cells = cells;
+    }
+    // The next board of the kind benchmarked.
+    void NextBoard(bool busy) {
+        if (busy) NextSoup();
+    }
 
     // Delivers the drawing's queued flush, then turns the event loop until the board is painted.
     // False if it never was.
     bool ShowDrawing() {
         const int before = watch_->BoardPaints();
         QCoreApplication::sendPostedEvents();
-        for (int round = 0; round < kMaxRounds && watch_->BoardPaints() == before; ++round) {
-            QCoreApplication::processEvents();
-        }
+        const auto deadline = Clock::now() + kPaintDeadline;
+        while (watch_->BoardPaints() == before && Clock::now() < deadline) QCoreApplication::processEvents();
         return watch_->BoardPaints() != before;
     }
 
@@ -135,13 +147,23 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void BM_TickOnQt(benchmark::State& state) {
-    GameOnQt game;
-    // The first tick also shortens the timer's interval; the ones timed are the steady ones.
+// Board kinds, the benchmarks' argument.
+constexpr int kBusy = 1;
+constexpr int kSmall = 0;
+
+// The first tick also shortens the timer's interval; the ones timed are the steady ones.
+void Prepare(GameOnQt& game, bool busy) {
+    if (!busy) game.PlaceBlinker();
     game.Form().Timer1Timer();
     game.ShowDrawing();
+}
+
+void BM_TickOnQt(benchmark::State& state) {
+    const bool busy = state.range(0) == kBusy;
+    GameOnQt game;
+    Prepare(game, busy);
     for (auto _ : state) {
-        game.NextSoup();
+        game.NextBoard(busy);
         benchmark::ClobberMemory();
         const auto start = Clock::now();
         game.Form().Timer1Timer();
@@ -154,14 +176,14 @@ void BM_TickOnQt(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_TickOnQt)->UseManualTime()->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TickOnQt)->ArgName("busy")->Arg(kBusy)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 void BM_RepaintAfterTick(benchmark::State& state) {
+    const bool busy = state.range(0) == kBusy;
     GameOnQt game;
-    game.Form().Timer1Timer();
-    game.ShowDrawing();
+    Prepare(game, busy);
     for (auto _ : state) {
-        game.NextSoup();
+        game.NextBoard(busy);
         game.Form().Timer1Timer();
         benchmark::ClobberMemory();
         const auto start = Clock::now();
@@ -178,18 +200,28 @@ void BM_RepaintAfterTick(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_RepaintAfterTick)->UseManualTime()->Unit(benchmark::kNanosecond);
-
+BENCHMARK(BM_RepaintAfterTick)->ArgName("busy")->Arg(kBusy)->Arg(kSmall)->UseManualTime()->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!InitializeBenchmarks(argc, argv, {"--benchmark_repetitions=7",
-                                         "--benchmark_enable_random_interleaving=true",
-                                         "--benchmark_report_aggregates_only=true"})) return 1;
+    // --on-x: on the X server of DISPLAY (./bench starts an Xvfb), else offscreen. Frames come
+    // back to back, so on X a repaint may also wait for the server to have read the last one.
+    bool on_x = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--on-x") {
+            on_x = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    if (!InitializeBenchmarks(static_cast<int>(args.size()), args.data(),
+                              {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true",
+                               "--benchmark_report_aggregates_only=true"})) return 1;
 
-    // One Qt application for the whole run, on the platform that needs no display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One Qt application for the whole run.
+    qputenv("QT_QPA_PLATFORM", on_x ? "xcb" : "offscreen");
     qt_messages = qInstallMessageHandler(QuietMessages);
     QtBackend qt("life");
     backend = &qt;
@@ -200,12 +232,14 @@ int main(int argc, char** argv) {
     backend = nullptr;
     if (reporter.Failed()) return 1;
 
-    const double tick = reporter.Seconds("BM_TickOnQt");
-    const double repaint = reporter.Seconds("BM_RepaintAfterTick");
-    if (tick <= 0.0 || repaint <= 0.0) {
-        std::fprintf(stderr, "no ratio: BM_TickOnQt and BM_RepaintAfterTick must both run\n");
-        return 0;  // filtered out on the command line
+    const char* platform = on_x ? "Xvfb" : "offscreen";
+    for (const auto& [kind, arg] : {std::pair{"busy", kBusy}, std::pair{"small", kSmall}}) {
+        const std::string suffix = "/busy:" + std::to_string(arg);
+        const double tick = reporter.Seconds("BM_TickOnQt" + suffix);
+        const double repaint = reporter.Seconds("BM_RepaintAfterTick" + suffix);
+        if (tick <= 0.0 || repaint <= 0.0) continue;  // filtered out on the command line
+        std::printf("repaint ratio %s %s %.2f (repaint %.1f us, tick %.1f us)\n", kind, platform, repaint / tick,
+                    repaint * 1e6, tick * 1e6);
     }
-    std::printf("repaint ratio %.2f\n", repaint / tick);
     return 0;
 }
