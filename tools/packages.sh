@@ -5,3 +5,6 @@ test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-ut
                lintian dpkg-dev icewm fluxbox xfwm4 metacity dbus-daemon)
 # Building the Debian package (./package): dpkg-buildflags and dpkg-shlibdeps.
 package_packages=(dpkg-dev)
+# What ./bench needs beyond the build: an X server of its own, an X client library for the
+# watcher of the window (tests/benchmarks/on_screen.py) and strace for the window thread's sleeps.
+bench_packages=(xvfb python3 python3-xlib strace)

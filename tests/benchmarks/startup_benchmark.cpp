@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no ratios: BM_StartupLife and BM_StartupMinimal must both run\n");
         return 0;  // filtered out on the command line
     }
-    std::printf("first frame ratio %.2f\n", life / minimal);
-    std::printf("peak memory ratio %.2f\n",
+    std::printf("first frame ratio offscreen %.2f\n", life / minimal);
+    std::printf("peak memory ratio offscreen %.2f\n",
                 reporter.Counter("BM_StartupLife", "peak_rss_mb") / reporter.Counter("BM_StartupMinimal", "peak_rss_mb"));
     return 0;
 }

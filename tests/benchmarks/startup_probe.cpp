@@ -1,7 +1,8 @@
 // One start-up for startup_benchmark, which spawns it: `startup_probe life` goes the program's own
 // way to its window, `startup_probe minimal` shows the least Qt window of the same kind. Either
 // prints the CLOCK_MONOTONIC time at which its client area got its first paint event, then the
-// peak resident memory once that first frame is out, and exits 0.
+// peak resident memory once that first frame is out, and exits 0. With `--stay` after the mode
+// the window stays until the process is ended, for a watcher on the X server (on_screen.py).
 #include <time.h>
 
 #include <cstdio>
@@ -71,12 +72,16 @@ private:
 };
 
 // As window/main.cpp starts the program, with the backend's type in sight to find the window.
+bool stay = false;
+
 int RunLife() {
     QtBackend backend("life");
     TApplication application(backend, "life");
     Application->Initialize();
     Application->CreateForm(Form1);
-    FirstPaint first_paint(backend.WindowOf(*Form1)->Client(), [] { Application->Terminate(); });
+    FirstPaint first_paint(backend.WindowOf(*Form1)->Client(), [] {
+        if (!stay) Application->Terminate();
+    });
     Application->Run();
     return first_paint.Seen() ? 0 : 1;
 }
@@ -93,7 +98,9 @@ int RunMinimal(int argc, char** argv) {
         window.menuBar()->addAction(QString::fromUtf8(text));
     }
     window.resize(677, 545 + window.menuBar()->sizeHint().height());
-    FirstPaint first_paint(*label, [] { QCoreApplication::exit(0); });
+    FirstPaint first_paint(*label, [] {
+        if (!stay) QCoreApplication::exit(0);
+    });
     window.show();
     QApplication::exec();
     return first_paint.Seen() ? 0 : 1;
@@ -102,10 +109,11 @@ int RunMinimal(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool life = argc == 2 && std::strcmp(argv[1], "life") == 0;
-    const bool minimal = argc == 2 && std::strcmp(argv[1], "minimal") == 0;
+    stay = argc == 3 && std::strcmp(argv[2], "--stay") == 0;
+    const bool life = (argc == 2 || stay) && std::strcmp(argv[1], "life") == 0;
+    const bool minimal = (argc == 2 || stay) && std::strcmp(argv[1], "minimal") == 0;
     if (!life && !minimal) {
-        std::fprintf(stderr, "usage: %s life|minimal\n", argc > 0 ? argv[0] : "startup_probe");
+        std::fprintf(stderr, "usage: %s life|minimal [--stay]\n", argc > 0 ? argv[0] : "startup_probe");
         return 2;
     }
     // Each start-up sees only the program's name, as a user's start of it would.

@@ -1,6 +1,7 @@
-// How late the game's ticks come with Qt's real timers in a real X session: Set points, Start
-// game, then 20 generations against the schedule of 1000 ms, then every 500 ms. Needs a display
-// (./bench starts Xvfb). Reports the median and the worst lateness in milliseconds.
+// How late the game's ticks come with Qt's real timers in a real X session, seen from inside the
+// process: Set points, Start game, then 20 generations against the schedule: the first 1000 ms
+// after Start game, the others 500 ms apart from the moment the first tick restarted the timer.
+// Needs a display (./bench starts Xvfb). Reports the median and the worst lateness in ms.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,18 +28,23 @@ std::vector<double> MeasureLateness() {
 
     std::vector<double> lateness;
     Clock::time_point start;
+    Clock::time_point restarted;  // when the first tick set the interval to 500 ms
+    const auto milliseconds = [](Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); };
     QTimer::singleShot(500, [&] {
         form->N4.Click();  // Set points: the timer is off now, so a new handler does not restart it
         form->Timer1.SetOnTimer([&] {
-            const double since_start = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            // The first generation is due 1000 ms after Start game; the first tick restarts the
+            // timer at 500 ms as it ends, and the later ones are due 500 ms apart from then.
+            const Clock::time_point now = Clock::now();
             const int k = static_cast<int>(lateness.size());
-            lateness.push_back(since_start - (1000.0 + 500.0 * k));
+            const Clock::time_point due = k == 0 ? start + std::chrono::milliseconds(1000)
+                                                 : restarted + std::chrono::milliseconds(500 * k);
+            lateness.push_back(milliseconds(now - due));
             if (qEnvironmentVariableIsSet("LIFE_TIMER_TRACE")) std::fprintf(stderr, "tick %d late %.3f ms\n", k + 1, lateness.back());
-            const auto work_start = Clock::now();
             form->Timer1Timer();
+            if (k == 0) restarted = Clock::now();
             if (qEnvironmentVariableIsSet("LIFE_TIMER_TRACE")) {
-                std::fprintf(stderr, "  its handler took %.3f ms\n",
-                             std::chrono::duration<double, std::milli>(Clock::now() - work_start).count());
+                std::fprintf(stderr, "  its handler took %.3f ms\n", milliseconds(Clock::now() - now));
             }
             if (static_cast<int>(lateness.size()) == kGenerations) application.Terminate();
         });
