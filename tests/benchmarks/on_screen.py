@@ -48,13 +48,15 @@ class Watcher:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.d.sync()
 
-    def events(self, timeout):
-        """(arrival time, event) pairs until timeout seconds pass with none."""
+    def events(self, timeout, until=None):
+        """(arrival time, event) pairs until timeout seconds pass, or sooner the moment until()
+        names, if it names one."""
         deadline = now() + timeout
         while True:
             while self.d.pending_events():
                 yield now(), self.d.next_event()
-            left = deadline - now()
+            end = deadline if until is None or until() is None else min(deadline, until())
+            left = end - now()
             if left <= 0:
                 return
             readable, _, _ = select.select([self.d.fileno()], [], [], left)
@@ -79,7 +81,8 @@ class Watcher:
         process = spawn()
         mapped = None
         last_damage = None
-        for arrived, event in self.events(timeout):
+        burst_end = lambda: None if last_damage is None else last_damage + FRAME_GAP_S
+        for arrived, event in self.events(timeout, burst_end):
             if last_damage is not None and arrived - last_damage > FRAME_GAP_S:
                 break
             if event.type == X.CreateNotify and event.parent.id == self.root.id:
