@@ -22,6 +22,7 @@ import subprocess
 import sys
 import time
 
+import Xlib.error
 from Xlib import X, display
 from Xlib.ext import damage, xtest
 
@@ -44,6 +45,14 @@ class Watcher:
         if not self.d.has_extension("DAMAGE"):
             sys.exit("the X server has no DAMAGE extension")
         self.d.damage_query_version()
+        damage_opcode = self.d.query_extension("DAMAGE").major_opcode
+
+        def on_error(error, request):
+            # Input-only windows have no pixels to damage: creating a damage for one fails.
+            if not (isinstance(error, Xlib.error.BadMatch) and error.major_opcode == damage_opcode):
+                print(f"X error: {error}", file=sys.stderr)
+
+        self.d.set_error_handler(on_error)
         self.root = self.d.screen().root
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.d.sync()
