@@ -50,11 +50,12 @@ public:
     static constexpr int kTile = 16;
 
 private:
+    void MarkAllDrawn();
+    void ForgetEllipsesOver(const PixelRect& area);
+
     int width_;
     int height_;
     std::vector<Pixel> pixels_;
-    void MarkAllDrawn();
-    void ForgetEllipsesOver(const PixelRect& area);
 
     struct Ellipse {
         PixelRect Box;  // empty: none
