@@ -28,7 +28,6 @@ public:
     virtual ~Backend() = default;
     virtual TimerService& Timers() = 0;
     virtual TextExtent MeasureText(const TFont& font, const std::string& text) = 0;
-    virtual int ScreenPixelsPerInch() = 0;
     // Modal: returns when the user has dismissed it.
     virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
     virtual std::unique_ptr<FormBinding> BindForm(TForm& form) = 0;

@@ -2,11 +2,6 @@
 
 #include "platform/application.h"
 #include "platform/label.h"
-#include "platform/scaling.h"
-
-namespace {
-constexpr int kDesignedPixelsPerInch = 96;
-}
 
 TForm::TForm(TApplication& application)
     : application_(application), surface_(0, 0, Color), canvas_(surface_) {
@@ -23,22 +18,8 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::CreateHandle() {
     if (binding_) return;
-    ScaleForScreen();
     surface_.GrowTo(client_width_, client_height_, Color);
     binding_ = application_.Platform().BindForm(*this);
-}
-
-void TForm::ScaleForScreen() {
-    const int pixels_per_inch = application_.Platform().ScreenPixelsPerInch();
-    if (pixels_per_inch == kDesignedPixelsPerInch) return;
-    // The design's text height is the one the window's font has at the designed resolution.
-    const int designed_text_height = MeasureText(Font, "0").Height;
-    Font.Height = MulDiv(Font.Height, pixels_per_inch, kDesignedPixelsPerInch);
-    const int text_height = MeasureText(Font, "0").Height;
-    if (text_height == designed_text_height || designed_text_height <= 0) return;
-    client_width_ = MulDiv(client_width_, text_height, designed_text_height);
-    client_height_ = MulDiv(client_height_, text_height, designed_text_height);
-    for (TLabel* label : labels_) label->Scale(text_height, designed_text_height);
 }
 
 void TForm::Show() {

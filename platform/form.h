@@ -44,7 +44,11 @@ public:
     const Surface& ClientSurface() const { return surface_; }
     const std::vector<TLabel*>& Labels() const { return labels_; }
 
-    // Makes the window in the window system, scaled for its screen; done once, by CreateForm.
+    // Makes the window in the window system; done once, by CreateForm. Every pixel number of the
+    // form is a logical pixel: on a screen of higher density the window system shows the whole
+    // window at the screen's scale, board, labels and menu bar alike. (The old platform scaled
+    // only the window's size and its labels by the text height, and left the board drawn at its
+    // unscaled pixels in a corner; this program scales it all as one.)
     void CreateHandle();
     void Show();
     // A request to close the window; closing the main form ends the program.
@@ -74,7 +78,6 @@ public:
     bool InClientArea(TPoint client_point) const;
 
 private:
-    void ScaleForScreen();
     void Drawn();
 
     TApplication& application_;

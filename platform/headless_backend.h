@@ -20,7 +20,6 @@ public:
 
     TimerService& Timers() override { return clock_; }
     TextExtent MeasureText(const TFont& font, const std::string& text) override;
-    int ScreenPixelsPerInch() override { return pixels_per_inch_; }
     void ShowErrorBox(const std::string& title, const std::string& text) override;
     std::unique_ptr<FormBinding> BindForm(TForm& form) override;
     void RunMessageLoop() override {}
@@ -29,11 +28,9 @@ public:
     VirtualClock& Clock() { return clock_; }
     const std::vector<ErrorBox>& ErrorBoxes() const { return error_boxes_; }
     int QuitRequests() const { return quit_requests_; }
-    void SetScreenPixelsPerInch(int value) { pixels_per_inch_ = value; }
 
 private:
     VirtualClock clock_;
     std::vector<ErrorBox> error_boxes_;
     int quit_requests_ = 0;
-    int pixels_per_inch_ = 96;
 };

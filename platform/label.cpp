@@ -1,7 +1,6 @@
 #include "platform/label.h"
 
 #include "platform/form.h"
-#include "platform/scaling.h"
 
 TLabel::TLabel(TForm& owner, int left, int top, TFont font, std::string caption)
     : owner_(owner), font_(std::move(font)), caption_(std::move(caption)), bounds_{left, top, left, top} {
@@ -13,15 +12,6 @@ void TLabel::SetCaption(std::string caption) {
     if (caption == caption_) return;
     caption_ = std::move(caption);
     AdjustBounds();
-}
-
-void TLabel::Scale(int numerator, int denominator) {
-    const PixelRect old = bounds_;
-    font_.Height = MulDiv(font_.Height, numerator, denominator);
-    bounds_.Left = MulDiv(bounds_.Left, numerator, denominator);
-    bounds_.Top = MulDiv(bounds_.Top, numerator, denominator);
-    AdjustBounds();
-    owner_.Invalidate(old);
 }
 
 void TLabel::AdjustBounds() {

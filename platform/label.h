@@ -24,9 +24,6 @@ public:
     PixelRect Bounds() const { return bounds_; }
     const TFont& Font() const { return font_; }
 
-    // Places and scales the label, for a screen that is not at the designed pixels per inch.
-    void Scale(int numerator, int denominator);
-
 private:
     void AdjustBounds();
 

@@ -1,4 +1,4 @@
-// The application object, labels and the scaling of a form for its screen.
+// The application object, labels and where the window goes on its screen.
 #include <stdexcept>
 #include <string>
 
@@ -6,7 +6,7 @@
 
 #include "game_fixture.h"
 #include "platform/label.h"
-#include "platform/scaling.h"
+#include "platform/placement.h"
 
 namespace {
 
@@ -63,38 +63,33 @@ TEST(TLabel, SizesItselfToItsText) {
     EXPECT_EQ(window.form->Label1.Width(), 10 * advance);  // "Поколение:" has ten characters
 }
 
-TEST(Scaling, MulDivRoundsToTheNearest) {
-    EXPECT_EQ(MulDiv(677, 15, 13), 781);
-    EXPECT_EQ(MulDiv(-11, 120, 96), -14);
-    EXPECT_EQ(MulDiv(5, 1, 2), 3);
-    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
-    EXPECT_EQ(MulDiv(1, 1, 0), -1);
-}
-
-TEST(Scaling, AFormOnAScreenOfOtherPixelsPerInch) {
+TEST(Placement, TheDesignedPlaceUnlessTheWindowWouldLeaveTheWorkArea) {
     struct Case {
-        int pixels_per_inch;
-        int width, height, label_left, label_top, label_font;
+        const char* screen;
+        PixelRect window, work_area;
+        TPoint placed;
     };
-    // The stand-in measures a line as the font's height plus a tenth: -11 gives 12 at 96.
+    // The window as the tests see it: 677 x 567 without a frame, 687 x 592 in openbox's.
     const Case cases[] = {
-        {96, 677, 545, 224, 520, -20},
-        {120, 846, 681, 280, 650, -25},   // font -14, 15 high: all by 15 / 12
-        {144, 1016, 818, 336, 780, -30},  // font -17, 18 high: all by 18 / 12
+        {"1280x1024, no frame: as designed", {378, 247, 1055, 814}, {0, 0, 1280, 1024}, {378, 247}},
+        {"1280x1024, framed: as designed", {378, 247, 1065, 839}, {0, 0, 1280, 1024}, {378, 247}},
+        {"exactly fits at the bottom right", {378, 247, 1065, 839}, {0, 0, 1065, 839}, {378, 247}},
+        {"1366x768: up, not sideways", {378, 247, 1065, 839}, {0, 0, 1366, 768}, {378, 176}},
+        {"1024x768: up and left", {378, 247, 1065, 839}, {0, 0, 1024, 768}, {337, 176}},
+        {"1366x768 under a 30 px bottom panel", {378, 247, 1055, 814}, {0, 0, 1366, 738}, {378, 171}},
+        {"a top and a left panel, window above them", {10, 5, 697, 597}, {40, 30, 1366, 768}, {40, 30}},
+        {"too tall: top kept at the area's top", {378, 247, 1065, 839}, {0, 24, 1024, 600}, {337, 24}},
+        {"too wide and too tall: top-left at the area's", {378, 247, 1065, 839}, {0, 0, 640, 480}, {0, 0}},
+        {"a second screen to the right", {378, 247, 1065, 839}, {1280, 0, 2304, 768}, {1280, 176}},
+        {"nothing known of the screen", {378, 247, 1065, 839}, {}, {378, 247}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pixels_per_inch);
-        HeadlessBackend backend;
-        backend.SetScreenPixelsPerInch(c.pixels_per_inch);
-        TApplication application(backend, "life");
-        TForm1* form = nullptr;
-        application.CreateForm(form);
-        EXPECT_EQ(form->ClientWidth(), c.width);
-        EXPECT_EQ(form->ClientHeight(), c.height);
-        EXPECT_EQ(form->ClientSurface().Width(), form->ClientWidth());
-        EXPECT_EQ(form->Label1.Left(), c.label_left);
-        EXPECT_EQ(form->Label1.Top(), c.label_top);
-        EXPECT_EQ(form->Label1.Font().Height, c.label_font);
+        SCOPED_TRACE(c.screen);
+        const PixelRect placed = PlaceInWorkArea(c.window, c.work_area);
+        EXPECT_EQ(placed.Left, c.placed.X);
+        EXPECT_EQ(placed.Top, c.placed.Y);
+        EXPECT_EQ(placed.Width(), c.window.Width());
+        EXPECT_EQ(placed.Height(), c.window.Height());
     }
 }
 

@@ -15,11 +15,12 @@
 
 class QtFormBinding;
 class QtTimerService;
+class X11ButtonPositions;
 
 // The window system through Qt 6 Widgets.
 class QtBackend final : public Backend {
 public:
-    // Prepares Qt's settings (X11 first, no scaling of its own) and makes the QApplication. The
+    // Prepares Qt's settings (X11 first, the screen's scale unrounded) and makes the QApplication. The
     // program takes no command line: Qt sees only the program's name, so no argument can choose
     // its plugins or platform.
     explicit QtBackend(std::string program_name);
@@ -27,7 +28,6 @@ public:
 
     TimerService& Timers() override { return *timers_; }
     TextExtent MeasureText(const TFont& font, const std::string& text) override;
-    int ScreenPixelsPerInch() override;
     void ShowErrorBox(const std::string& title, const std::string& text) override;
     std::unique_ptr<FormBinding> BindForm(TForm& form) override;
     void RunMessageLoop() override;
@@ -41,6 +41,9 @@ public:
     // The window of a form made by this backend, or null.
     QtFormBinding* WindowOf(const TForm& form) const;
     void Forget(const QtFormBinding& binding);
+
+    // The device pixels of the X11 button events, for windows on a scaled screen.
+    const X11ButtonPositions& ButtonPositions() const { return *button_positions_; }
 
     static QFont ToQFont(const TFont& font);
 
@@ -58,6 +61,7 @@ private:
     int qt_argc_ = 1;
     std::unique_ptr<QApplication> application_;
     std::unique_ptr<QtTimerService> qt_timers_;
+    std::unique_ptr<X11ButtonPositions> button_positions_;
     TimerService* timers_ = nullptr;
     std::vector<QtFormBinding*> bindings_;
     std::map<std::tuple<std::string, int, bool>, CachedFont> fonts_;

@@ -1,5 +1,6 @@
 #include "platform/qt/qt_form.h"
 
+#include <cmath>
 #include <vector>
 
 #include <QAction>
@@ -13,13 +14,18 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOptionMenuItem>
 #include <QWindow>
 
+#include "platform/application.h"
 #include "platform/label.h"
 #include "platform/menu.h"
+#include "platform/placement.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/x11_hints.h"
+#include "platform/qt/x11_pointer.h"
+#include "platform/qt/x11_window.h"
 
 namespace {
 
@@ -32,11 +38,6 @@ std::optional<TMouseButton> ToButton(Qt::MouseButton button) {
         case Qt::MiddleButton: return TMouseButton::Middle;
         default: return std::nullopt;
     }
-}
-
-TPoint ToPoint(const QMouseEvent& event) {
-    const QPoint point = event.position().toPoint();
-    return {point.x(), point.y()};
 }
 
 // The system's menu font: Arial's metrics at 8 points, made smaller only if the entries would
@@ -186,7 +187,11 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         const QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(),
                            surface.Height(), surface.Width() * 4, QImage::Format_RGB32);
         // A plain copy, in bands: Qt hands a taller copy to its thread pool, and waking it costs
-        // more than the copy.
+        // more than the copy. On a screen of higher density the painter scales the logical
+        // pixels by the screen's scale, nearest neighbour (no smoothing): at 2 each pixel of the
+        // board is an exact 2 x 2 square, at 1.25 or 1.5 edges stay sharp, some pixels a device
+        // pixel wider than others.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         constexpr int kBand = 64;
         for (const QRect& part : region) {
@@ -215,18 +220,39 @@ void ClientArea::paintEvent(QPaintEvent* event) {
     }
 }
 
+TPoint ClientArea::ClientPixel(const QMouseEvent& event) const {
+    // The pixel the window shows under the pointer. At a scale other than 1 the painter shows at
+    // each device pixel the window's logical pixel under that device pixel's centre (of two, the
+    // one before: Qt's nearest neighbour), and Qt's logical positions are rounded, so the device
+    // pixel is taken from the X server's event.
+    if (const auto device = backend_.ButtonPositions().DevicePixel(event, *window())) {
+        const qreal scale = devicePixelRatioF();
+        const QPoint offset = mapTo(window(), QPoint(0, 0));
+        const auto shown = [scale](int pixel) { return static_cast<int>(std::ceil((pixel + 0.5) / scale)) - 1; };
+        return {shown(device->x()) - offset.x(), shown(device->y()) - offset.y()};
+    }
+    const QPointF point = event.position();
+    return {static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y()))};
+}
+
 void ClientArea::resizeEvent(QResizeEvent*) { form_.ClientResized(width(), height()); }
 
 void ClientArea::mousePressEvent(QMouseEvent* event) {
-    if (const auto button = ToButton(event->button())) form_.MouseDown(*button, ToPoint(*event), false);
+    if (const auto button = ToButton(event->button())) {
+        form_.MouseDown(*button, ClientPixel(*event), false);
+    }
 }
 
 void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (const auto button = ToButton(event->button())) form_.MouseDown(*button, ToPoint(*event), true);
+    if (const auto button = ToButton(event->button())) {
+        form_.MouseDown(*button, ClientPixel(*event), true);
+    }
 }
 
 void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
-    if (const auto button = ToButton(event->button())) form_.MouseUp(*button, ToPoint(*event));
+    if (const auto button = ToButton(event->button())) {
+        form_.MouseUp(*button, ClientPixel(*event));
+    }
 }
 
 namespace {
@@ -321,7 +347,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
 }
 
 QtFormBinding::QtFormBinding(QtBackend& backend, TForm& form)
-    : backend_(backend), form_(form), window_(std::make_unique<FormWindow>(backend, form)) {
+    : backend_(backend), form_(form), window_(std::make_unique<FormWindow>(backend, form)), frame_watch_(*this) {
     FormWindow& window = *window_;
     window.setWindowTitle(QString::fromStdString(form.Caption));
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -331,6 +357,8 @@ QtFormBinding::QtFormBinding(QtBackend& backend, TForm& form)
     Client().resize(form.ClientWidth(), form.ClientHeight());
     window.resize(form.ClientWidth(), form.ClientHeight() + MenuBar().heightForWidth(form.ClientWidth()));
     window.move(form.Left, form.Top);
+    // The taskbar shows the application's title, while the title bar shows the form's caption.
+    if (Application != nullptr) window.setWindowIconText(QString::fromStdString(Application->Title()));
     window.SetDesignedClientSize(QSize(form.ClientWidth(), form.ClientHeight()));
 }
 
@@ -357,7 +385,56 @@ void QtFormBinding::BuildMenuBar() {
 
 void QtFormBinding::Show() {
     window_->KeepBorderFixed();
+    SetIconName(*window_, window_->windowIconText());
+    // The frame, asked of the window manager before the window shows, so that it shows at its
+    // place at once; a window manager that does not say is heard once it has framed the window.
+    constexpr int kFrameAnswerMs = 300;
+    std::optional<QMargins> frame = RequestFrameExtents(*window_, kFrameAnswerMs);
+    if (frame) {
+        // The window manager counts device pixels; rounded up, the frame is never taken smaller.
+        const qreal scale = window_->devicePixelRatioF();
+        const auto logical = [scale](int pixels) { return static_cast<int>(std::ceil(pixels / scale)); };
+        frame = QMargins(logical(frame->left()), logical(frame->top()), logical(frame->right()),
+                         logical(frame->bottom()));
+    }
+    FitOnScreen(frame.value_or(QMargins()));
     window_->show();
+    if (!frame) window_->windowHandle()->installEventFilter(&frame_watch_);
+}
+
+// Unlike the old platform, which placed the window as designed even off the screen's edge, the
+// window moves the least distance that keeps it, frame and all, in the screen's work area: on
+// 1366 x 768 the label and the board's last rows would be below the edge. Where it fits, it
+// stands as designed.
+void QtFormBinding::FitOnScreen(const QMargins& frame) {
+    // Only X11 lets the program place its window: a Wayland compositor chooses the place, and
+    // the offscreen platform of the tests and tools has no screen that a user sees.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    const QScreen* screen = window_->screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QSize outer = window_->size().grownBy(frame);
+    const PixelRect placed = PlaceInWorkArea({form_.Left, form_.Top, form_.Left + outer.width(),
+                                              form_.Top + outer.height()},
+                                             {area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+    const QPoint place(placed.Left, placed.Top);
+    if (place == QPoint(form_.Left, form_.Top) && !window_->isVisible()) return;  // as designed
+    if (window_->isVisible()) {
+        if (place != window_->frameGeometry().topLeft()) window_->move(place);
+    } else {
+        // Not shown yet, the window's own corner is placed, where the frame will not move it.
+        window_->setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window_->size()));
+    }
+}
+
+bool QtFormBinding::FrameWatch::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Expose && type != QEvent::Move && type != QEvent::Resize) return false;
+    const QMargins frame = binding_.window_->windowHandle()->frameMargins();
+    if (frame.isNull()) return false;  // not framed yet, or never: no window manager
+    watched->removeEventFilter(this);
+    binding_.FitOnScreen(frame);
+    return false;
 }
 
 void QtFormBinding::Invalidate(const PixelRect& area) {

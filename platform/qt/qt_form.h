@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QTimer>
 #include <QWidget>
 
@@ -55,6 +56,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Where a button event happened, in the form's logical client pixels.
+    TPoint ClientPixel(const QMouseEvent& event) const;
+
     QtBackend& backend_;
     TForm& form_;
 };
@@ -102,10 +106,23 @@ public:
     QMenuBar& MenuBar() const;
 
 private:
+    // Hears of the frame the window manager gave the window, where it did not say beforehand.
+    class FrameWatch final : public QObject {
+    public:
+        explicit FrameWatch(QtFormBinding& binding) : binding_(binding) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        QtFormBinding& binding_;
+    };
+
     void BuildMenuBar();
+    // Places the window, whose frame has these margins, in the screen's work area.
+    void FitOnScreen(const QMargins& frame);
     void ShowDrawnArea();
 
     QtBackend& backend_;
     TForm& form_;
     std::unique_ptr<FormWindow> window_;
+    FrameWatch frame_watch_;
 };

@@ -102,9 +102,13 @@ class Program:
 
 
 class XSession:
-    def __init__(self, work_dir, window_manager):
+    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None):
+        """screen: Xvfb's WIDTHxHEIGHTxDEPTH; dpi: the Xft.dpi resource, set as desktops set it
+        (xrdb) before anything else starts, or None for none (96)."""
         self.work_dir = work_dir
         self.window_manager = window_manager
+        self.screen = screen
+        self.dpi = dpi
         self.processes = []  # in start order; ended in reverse
         self.display = None
         self.env = dict(os.environ)
@@ -136,7 +140,7 @@ class XSession:
     def _start_server(self):
         read_end, write_end = os.pipe()
         try:
-            self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+            self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
                          "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
@@ -147,6 +151,11 @@ class XSession:
                 os.close(write_end)
         self.display = int(text.strip())
         self.env["DISPLAY"] = f":{self.display}"
+        if self.dpi is not None:
+            resources = os.path.join(self.work_dir, "Xresources")
+            with open(resources, "w", encoding="utf-8") as f:
+                f.write(f"Xft.dpi: {self.dpi}\n")
+            self.run(["xrdb", "-nocpp", "-merge", resources])
 
     def _read_line(self, read_end, name, what, log_name, timeout=20):
         """The line the last process started writes to read_end, as text."""

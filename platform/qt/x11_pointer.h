@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+
+#include <QAbstractNativeEventFilter>
+#include <QPoint>
+
+class QMouseEvent;
+class QWidget;
+
+// The device pixel of the X11 button events: Qt hands a button event's position in logical
+// pixels rounded to whole ones, so on a screen at scale 2 two device pixels that show two logical
+// pixels report one. This reads each button event's position in the window's device pixels from
+// the X server's event itself, as Qt receives it (XInput 2 or the core protocol).
+class X11ButtonPositions final : public QAbstractNativeEventFilter {
+public:
+    // Installs itself on the application, for X11 only; removes itself when destroyed.
+    X11ButtonPositions();
+    ~X11ButtonPositions() override;
+    X11ButtonPositions(const X11ButtonPositions&) = delete;
+    X11ButtonPositions& operator=(const X11ButtonPositions&) = delete;
+
+    bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
+
+    // The device pixel, in its top-level window's device pixels, of the X11 button event that Qt
+    // made this mouse event from; none when it is not the last one seen (another platform).
+    std::optional<QPoint> DevicePixel(const QMouseEvent& event, const QWidget& top_level) const;
+
+private:
+    struct Seen {
+        unsigned long Window = 0;
+        unsigned long Time = 0;
+        bool Press = false;
+        QPoint Pixel;
+    };
+    bool installed_ = false;
+    int input_opcode_ = -1;  // XInputExtension's major opcode, -1 without it
+    std::optional<Seen> last_;
+};
