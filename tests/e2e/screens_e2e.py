@@ -457,10 +457,23 @@ def scenario_wayland(session, args):
     checked.append("clicks on cells (5, 5), (20, 10) and (31, 24) drew them alive, and nothing else changed")
     session.click(*entries[EXIT_GAME])
     try:
-        checked.append(life_e2e.expect_exit(program, f"a click on Exit game at {entries[EXIT_GAME]}"))
+        # Qt's Wayland client ends with a round trip to the compositor, which a loaded machine may
+        # keep waiting for seconds: the program's end is given 20 s here, and the time it took is
+        # reported.
+        started = time.monotonic()
+        code = program.wait_exit(20)
+        check(code == 0, f"after a click on Exit game the program ended with {code}:\n{program.log()}")
+        checked.append(f"a click on Exit game at {entries[EXIT_GAME]}: exit code 0 after "
+                       f"{time.monotonic() - started:.2f} s")
     except TestFailure as failure:
         picture.write_ppm(session.screenshot(), os.path.join(args.work, "screen.ppm"))
-        raise TestFailure(f"{failure}; the screen is saved as screen.ppm") from None
+        if shutil.which("gdb"):
+            done = subprocess.run(["gdb", "-p", str(program.process.pid), "-batch", "-ex", "thread apply all bt"],
+                                  capture_output=True, text=True, timeout=60)
+            with open(os.path.join(args.work, "backtrace.txt"), "w", encoding="utf-8") as f:
+                f.write(done.stdout + done.stderr)
+        raise TestFailure(f"{failure}; the screen is saved as screen.ppm, the threads' stacks in backtrace.txt") \
+            from None
     return checked
 
 
