@@ -61,7 +61,13 @@ QtBackend::QtBackend(std::string program_name)
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
-QtBackend::~QtBackend() = default;
+QtBackend::~QtBackend() {
+    // Qt 6.4's Wayland client can deadlock when its connection is torn down: the main thread waits
+    // for the connection's event thread, which waits for a read the main thread began and never
+    // finishes. The windows are gone by now and the process is ending, so on Wayland the
+    // application object is left to the process's end; Exit game must never hang.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) static_cast<void>(application_.release());
+}
 
 void QtBackend::UseTimers(TimerService* timers) { timers_ = timers != nullptr ? timers : qt_timers_.get(); }
 

@@ -22,12 +22,44 @@ for_window [title="^Form1$"] floating enable
 """
 
 
-class WaylandSession:
-    def __init__(self, work_dir, width=1280, height=1024):
+class CompositorSession:
+    """What both compositors' sessions share: the program started in them, and everything they
+    started ended, the compositor last, with their runtime folder."""
+
+    def __init__(self, work_dir, width, height):
         self.work_dir = work_dir
         self.width, self.height = width, height
-        self.processes = []
+        self.processes = []  # in start order; ended in reverse
         self.runtime = None
+
+    def start_program(self, life):
+        log_path = os.path.join(self.work_dir, "life.log")
+        log = open(log_path, "wb")
+        try:
+            process = subprocess.Popen([life], stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                       env=self.env, cwd=self.work_dir, preexec_fn=_die_with_parent)
+        finally:
+            log.close()
+        self.processes.append(process)
+        return Program(process, log_path)
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(3)
+        self.processes.clear()
+        if self.runtime is not None:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class WaylandSession(CompositorSession):
+    def __init__(self, work_dir, width=1280, height=1024):
+        super().__init__(work_dir, width, height)
         self.socket_name = None
         self.ipc_socket = None
         self.pointer = None
@@ -74,31 +106,10 @@ class WaylandSession:
             self.env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         wait_until("sway to answer on its IPC socket", lambda: self.swaymsg("get_outputs", check_rc=False), 10)
 
-    def start_program(self, life):
-        log_path = os.path.join(self.work_dir, "life.log")
-        log = open(log_path, "wb")
-        try:
-            process = subprocess.Popen([life], stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                       env=self.env, cwd=self.work_dir, preexec_fn=_die_with_parent)
-        finally:
-            log.close()
-        self.processes.append(process)
-        return Program(process, log_path)
-
     def close(self):
         if self.pointer is not None:
             self.pointer.close()
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(3)
-        self.processes.clear()
-        if self.runtime is not None:
-            shutil.rmtree(self.runtime, ignore_errors=True)
+        super().close()
 
     # -- sway's tools ----------------------------------------------------------------------
 
@@ -156,16 +167,13 @@ class WaylandSession:
         self.pointer.move(self.width - 1, self.height - 1)
 
 
-class WestonSession:
+class WestonSession(CompositorSession):
     """Weston on its headless backend, drawing with pixman, its debug protocols on so that
     weston-screenshooter can read the screen back. Its headless backend has no input devices and
     weston offers no protocol to make one, so a test can look but not click here."""
 
     def __init__(self, work_dir, width=1280, height=1024):
-        self.work_dir = work_dir
-        self.width, self.height = width, height
-        self.processes = []
-        self.runtime = None
+        super().__init__(work_dir, width, height)
 
     def start(self):
         self.runtime = tempfile.mkdtemp(prefix="life-weston-")
@@ -190,17 +198,6 @@ class WestonSession:
 
         wait_until("weston's socket", listening, 20)
 
-    def start_program(self, life):
-        log_path = os.path.join(self.work_dir, "life.log")
-        log = open(log_path, "wb")
-        try:
-            process = subprocess.Popen([life], stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                       env=self.env, cwd=self.work_dir, preexec_fn=_die_with_parent)
-        finally:
-            log.close()
-        self.processes.append(process)
-        return Program(process, log_path)
-
     def screenshot(self):
         """The screen, from weston-screenshooter's PNG (converted with ImageMagick)."""
         shots = os.path.join(self.work_dir, "shots")
@@ -216,15 +213,3 @@ class WestonSession:
                        timeout=20)
         return picture.read_ppm(target)
 
-    def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(3)
-        self.processes.clear()
-        if self.runtime is not None:
-            shutil.rmtree(self.runtime, ignore_errors=True)
