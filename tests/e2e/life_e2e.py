@@ -8,15 +8,13 @@ Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a fail
 
 import argparse
 import os
-import shutil
-import signal
 import sys
 import time
 
 import close_request
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
-from x_session import WINDOW_MANAGERS, TestFailure, XSession, check, require_tools, wait_until
+from x_session import WINDOW_MANAGERS, TestFailure, XSession, check, require_tools, run_scenario, wait_until
 
 TITLE = "Form1"
 FORM_POSITION = (378, 247)
@@ -728,32 +726,19 @@ def main():
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
-    def stop(signum, _frame):
-        raise SystemExit(128 + signum)
+    display = {}
 
-    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(signum, stop)
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    session = None
-    try:
+    def play(open_session):
         require_tools(tools_for(args))
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
-        session = XSession(args.work, args.wm)
-        session.start()
-        checked = SCENARIOS[args.scenario](session, args)
-    except TestFailure as failure:
-        print(f"FAIL {args.scenario} (window manager: {args.wm}): {failure}")
-        print(f"logs and screenshots: {args.work}")
-        return 1
-    finally:
-        if session is not None:
-            session.close()
-    print(f"PASS {args.scenario} (window manager: {args.wm}, display :{session.display})")
-    for line in checked:
-        print("  " + line)
-    return 0
+        session = open_session(XSession(args.work, args.wm))
+        display["number"] = session.display
+        return SCENARIOS[args.scenario](session, args)
+
+    def where():
+        return f"window manager: {args.wm}" + (f", display :{display['number']}" if display else "")
+
+    return run_scenario(args.scenario, args.work, where, play)
 
 
 if __name__ == "__main__":

@@ -15,7 +15,6 @@ import math
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
@@ -24,7 +23,7 @@ import life_e2e
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
 from wayland_session import WaylandSession, WestonSession
-from x_session import Program, TestFailure, XSession, check, require_tools, wait_until
+from x_session import Program, TestFailure, XSession, check, require_tools, run_scenario, wait_until
 
 TITLE = life_e2e.TITLE
 DESIGNED_PLACE = life_e2e.FORM_POSITION
@@ -558,48 +557,24 @@ def main():
     args = parser.parse_args()
     args.screen_size = tuple(int(n) for n in args.screen.split("x"))
 
-    def stop(signum, _frame):
-        raise SystemExit(128 + signum)
-
-    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-        signal.signal(signum, stop)
-
-    shutil.rmtree(args.work, ignore_errors=True)
-    os.makedirs(args.work)
-    session = None
-    try:
+    def play(open_session):
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
         if args.scenario in WITHOUT_DISPLAY:
-            checked = WITHOUT_DISPLAY[args.scenario](args)
-        elif args.scenario in ON_WAYLAND:
+            return WITHOUT_DISPLAY[args.scenario](args)
+        if args.scenario in ON_WAYLAND:
             require_tools(["sway", "swaymsg", "grim", "setpriv"])
-            session = WaylandSession(args.work, *args.screen_size)
-            session.start()
-            checked = ON_WAYLAND[args.scenario](session, args)
-        elif args.scenario in ON_WESTON:
+            return ON_WAYLAND[args.scenario](open_session(WaylandSession(args.work, *args.screen_size)), args)
+        if args.scenario in ON_WESTON:
             require_tools(["weston", "weston-screenshooter", "convert"])
-            session = WestonSession(args.work, *args.screen_size)
-            session.start()
-            checked = ON_WESTON[args.scenario](session, args)
-        else:
-            tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "xrdb"]
-            if args.wm == "openbox":
-                tools.append("openbox")
-            require_tools(tools)
-            session = XSession(args.work, args.wm, screen=f"{args.screen}x24", dpi=args.dpi)
-            session.start()
-            checked = SCENARIOS[args.scenario](session, args)
-    except TestFailure as failure:
-        print(f"FAIL {args.scenario} ({where(args)}): {failure}")
-        print(f"logs and screenshots: {args.work}")
-        return 1
-    finally:
-        if session is not None:
-            session.close()
-    print(f"PASS {args.scenario} ({where(args)})")
-    for line in checked:
-        print("  " + line)
-    return 0
+            return ON_WESTON[args.scenario](open_session(WestonSession(args.work, *args.screen_size)), args)
+        tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "xrdb"]
+        if args.wm == "openbox":
+            tools.append("openbox")
+        require_tools(tools)
+        session = open_session(XSession(args.work, args.wm, screen=f"{args.screen}x24", dpi=args.dpi))
+        return SCENARIOS[args.scenario](session, args)
+
+    return run_scenario(args.scenario, args.work, lambda: where(args), play)
 
 
 if __name__ == "__main__":

@@ -7,14 +7,13 @@ its own. Everything started here is ended by close()."""
 import json
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
 
 import picture
 import virtual_pointer
-from x_session import Program, TestFailure, _die_with_parent, check, wait_until
+from x_session import Program, TestFailure, _die_with_parent, check, end_processes, wait_until
 
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale 1
 # The window floats at its own size, as on a desktop, instead of filling a tile.
@@ -44,15 +43,7 @@ class CompositorSession:
         return Program(process, log_path)
 
     def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(3)
-        self.processes.clear()
+        end_processes(self.processes)
         if self.runtime is not None:
             shutil.rmtree(self.runtime, ignore_errors=True)
 

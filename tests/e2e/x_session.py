@@ -81,6 +81,54 @@ def wait_until(what, probe, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def end_processes(processes):
+    """Ends the processes, the last started first: asked to end, then killed after 3 s."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(3)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait(3)
+    processes.clear()
+
+
+def run_scenario(scenario, work_dir, where, play):
+    """Runs one scenario in a new, empty work_dir and prints its verdict: play(open_session)
+    returns the lines of what it checked, open_session(session) starts a session that is closed
+    when the scenario ends, whatever happens; where() names the setting for the verdict's line.
+    The exit code: 0 passed, 1 failed."""
+
+    def stop(signum, _frame):
+        raise SystemExit(128 + signum)
+
+    for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        signal.signal(signum, stop)
+    shutil.rmtree(work_dir, ignore_errors=True)
+    os.makedirs(work_dir)
+    sessions = []
+
+    def open_session(session):
+        sessions.append(session)
+        session.start()
+        return session
+
+    try:
+        checked = play(open_session)
+    except TestFailure as failure:
+        print(f"FAIL {scenario} ({where()}): {failure}")
+        print(f"logs and screenshots: {work_dir}")
+        return 1
+    finally:
+        for session in reversed(sessions):
+            session.close()
+    print(f"PASS {scenario} ({where()})")
+    for line in checked:
+        print("  " + line)
+    return 0
+
+
 class Program:
     def __init__(self, process, log_path):
         self.process = process
@@ -262,15 +310,7 @@ class XSession:
         return Program(process, os.path.join(self.work_dir, "life.log"))
 
     def close(self):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(3)
-        self.processes.clear()
+        end_processes(self.processes)
 
     # -- the X tools -----------------------------------------------------------------------
 
