@@ -64,7 +64,7 @@ void TForm::Drawn() {
     binding_->Drawn();
 }
 
-std::vector<PixelRect> TForm::TakeDrawnArea() {
+std::vector<PixelRect> TForm::TakeDrawnTiles() {
     drawn_reported_ = false;
     return surface_.TakeDrawnTiles();
 }

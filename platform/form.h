@@ -69,7 +69,7 @@ public:
     void Invalidate(const PixelRect& area);
     // What the drawing changed on the surface since the last call, in tiles (Surface::TakeDrawnTiles),
     // for the window to show: only the pixels that differ from what it showed before.
-    std::vector<PixelRect> TakeDrawnArea();
+    std::vector<PixelRect> TakeDrawnTiles();
     TextExtent MeasureText(const TFont& font, const std::string& text) const;
     void AddLabel(TLabel& label) { labels_.push_back(&label); }
 

@@ -32,16 +32,23 @@ void Surface::MarkAllDrawn() {
     ellipse_extent_ = 0;
 }
 
+std::optional<std::size_t> Surface::EllipseSlot(const PixelRect& box) const {
+    if (box.Empty() || box.Intersected(Bounds()) != box) return std::nullopt;
+    return static_cast<std::size_t>(box.Top / kTile) * tile_columns_ + box.Left / kTile;
+}
+
 bool Surface::HoldsEllipse(const PixelRect& box, Pixel pen, Pixel brush) const {
-    if (box.Left < 0 || box.Top < 0 || box.Right > width_ || box.Bottom > height_ || box.Empty()) return false;
-    const Ellipse& held = ellipses_[static_cast<std::size_t>(box.Top / kTile) * tile_columns_ + box.Left / kTile];
+    const auto slot = EllipseSlot(box);
+    if (!slot) return false;
+    const Ellipse& held = ellipses_[*slot];
     return held.Box == box && held.Pen == pen && held.Brush == brush;
 }
 
 void Surface::RememberEllipse(const PixelRect& box, Pixel pen, Pixel brush) {
-    if (box.Left < 0 || box.Top < 0 || box.Right > width_ || box.Bottom > height_ || box.Empty()) return;
+    const auto slot = EllipseSlot(box);
+    if (!slot) return;
     // Drawn just now, after MarkDrawn forgot whatever lay under it.
-    ellipses_[static_cast<std::size_t>(box.Top / kTile) * tile_columns_ + box.Left / kTile] = {box, pen, brush};
+    ellipses_[*slot] = {box, pen, brush};
     ellipse_extent_ = std::max({ellipse_extent_, box.Width(), box.Height()});
 }
 

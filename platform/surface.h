@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,8 @@ public:
 
 private:
     void MarkAllDrawn();
+    // Where an ellipse wholly inside is remembered: by its box's top left tile.
+    std::optional<std::size_t> EllipseSlot(const PixelRect& box) const;
     void ForgetEllipsesOver(const PixelRect& area);
 
     int width_;

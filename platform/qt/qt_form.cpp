@@ -23,6 +23,7 @@
 #include "platform/menu.h"
 #include "platform/placement.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/x11_connection.h"
 #include "platform/qt/x11_hints.h"
 #include "platform/qt/x11_pointer.h"
 #include "platform/qt/x11_window.h"
@@ -453,7 +454,7 @@ void QtFormBinding::ShowDrawnArea() {
     // A drawing that changed nothing asks for no paint at all.
     constexpr int kJoinedGap = 2 * Surface::kTile;
     constexpr std::size_t kMostRects = 32;
-    const std::vector<PixelRect> drawn = form_.TakeDrawnArea();
+    const std::vector<PixelRect> drawn = form_.TakeDrawnTiles();
     if (drawn.empty()) return;
     std::vector<QRect> rects;
     std::size_t row_start = 0;      // the first rectangle of the row being built

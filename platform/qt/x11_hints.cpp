@@ -1,13 +1,12 @@
 #include "platform/qt/x11_hints.h"
 
+#include "platform/qt/x11_connection.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 #include <string_view>
 
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -28,35 +27,12 @@ constexpr std::uint32_t kDecorationMenu = 1u << 4;
 constexpr std::uint32_t kDecorationMinimize = 1u << 5;
 constexpr std::uint32_t kDecorationMaximize = 1u << 6;
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-xcb_connection_t* X11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 == nullptr ? nullptr : x11->connection();
-}
-
-xcb_intern_atom_cookie_t InternAtom(xcb_connection_t* connection, std::string_view name) {
-    return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
-}
-
-xcb_atom_t AtomFrom(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-    return reply == nullptr ? xcb_atom_t{XCB_ATOM_NONE} : reply->atom;
-}
-
 double ScaleOf(QWidget& window) {
     const QWindow* handle = window.windowHandle();
     return handle == nullptr ? 1.0 : handle->devicePixelRatio();
 }
 
 }  // namespace
-
-bool OnX11() { return X11Connection() != nullptr; }
 
 void ResizeInPlace(QWidget& window, QSize size) {
     xcb_connection_t* connection = X11Connection();
@@ -109,7 +85,7 @@ std::optional<ServerWindowState> QueryServerWindowState(QWidget& window) {
 void SetFixedBorderHints(QWidget& window) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return;
-    const xcb_atom_t atom = AtomFrom(connection, InternAtom(connection, "_MOTIF_WM_HINTS"));
+    const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
     if (atom == XCB_ATOM_NONE) return;
 
     const std::uint32_t hints[5] = {

@@ -6,9 +6,6 @@
 
 class QWidget;
 
-// Whether the windows are X11 windows, with a window manager's hints to give.
-bool OnX11();
-
 // Asks an X11 window manager for a frame without resize handles that still offers move,
 // minimize, maximize and close (the Motif hints). Does nothing on other platforms.
 void SetFixedBorderHints(QWidget& window);

@@ -1,12 +1,12 @@
 #include "platform/qt/x11_pointer.h"
 
+#include "platform/qt/x11_connection.h"
+
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <xcb/xcb.h>
@@ -31,17 +31,12 @@ int PixelOf(std::int32_t fixed) { return static_cast<int>(std::floor(fixed / 655
 }  // namespace
 
 X11ButtonPositions::X11ButtonPositions() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 == nullptr ? nullptr : x11->connection();
+    xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return;
     static constexpr char kName[] = "XInputExtension";
-    xcb_query_extension_reply_t* reply = xcb_query_extension_reply(
-        connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr);
-    if (reply != nullptr) {
-        if (reply->present) input_opcode_ = reply->major_opcode;
-        std::free(reply);
-    }
+    const ReplyPtr<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr));
+    if (reply != nullptr && reply->present) input_opcode_ = reply->major_opcode;
     QCoreApplication::instance()->installNativeEventFilter(this);
     installed_ = true;
 }
