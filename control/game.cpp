@@ -1,5 +1,6 @@
 #include "control/game.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/application.h"
@@ -40,18 +41,16 @@ void Game::Timer1Timer() {
 
 void Game::FormClick(TPoint release_point) {
     if (State.PointsSet != 1) return;
-    // Offsets from the board's corner where the click was released, in client pixels. The old
-    // program measured from the window's outer corner and assumed a 45-pixel frame, title and menu
-    // bar; frames differ from one window manager to the next, so only client pixels make a click
-    // hit the cell drawn under it.
-    const int dx = release_point.X - 15;
-    const int dy = release_point.Y - 15;
-    if (dx <= 0 || dx >= 640 || dy <= 0 || dy >= 500) return;
-    const Cell cell = CellFromPointer(dx, dy);
-    Board.ToggleCell(cell.Column, cell.Row);
-    if (Board.At(cell.Column, cell.Row) == 1) {
-        picture_.DrawLiveCell(cell.Column, cell.Row);
+    // The cell under the point where the click was released, in client pixels. The old program
+    // measured from the window's outer corner and assumed a 45-pixel frame, title and menu bar;
+    // frames differ from one window manager to the next, so only client pixels make a click hit
+    // the cell drawn under it.
+    const std::optional<BoardCell> cell = BoardPicture::CellAt(release_point);
+    if (!cell) return;
+    Board.ToggleCell(cell->Column, cell->Row);
+    if (Board.At(cell->Column, cell->Row) == 1) {
+        picture_.DrawLiveCell(cell->Column, cell->Row);
     } else {
-        picture_.DrawDeadCell(cell.Column, cell.Row);
+        picture_.DrawDeadCell(cell->Column, cell->Row);
     }
 }

@@ -11,9 +11,6 @@ class TCanvas;
 class TLabel;
 class TTimer;
 
-// The cell that pointer offsets from the board's corner fall in.
-constexpr Cell CellFromPointer(int dx, int dy) { return {dx / 20, dy / 20}; }
-
 // The state of a game, one per program, all 0 at start.
 struct GameState {
     std::uint8_t PointsSet = 0;    // a board has been laid out by Set points

@@ -53,8 +53,7 @@ bool TForm::InClientArea(TPoint point) const {
 }
 
 void TForm::Click(TPoint client_point) {
-    click_point_ = client_point;
-    RaiseEvent(OnClick);
+    if (OnClick) RaiseEvent([&] { OnClick(client_point); });
 }
 
 void TForm::Drawn() {

@@ -33,7 +33,8 @@ public:
     TColor Color = clSkyBlue;
     TFont Font{"MS Sans Serif", -11, false};
     TMainMenu* Menu = nullptr;
-    std::function<void()> OnClick;
+    // A click, handed the client point where it was released.
+    std::function<void(TPoint)> OnClick;
 
     int ClientWidth() const { return client_width_; }
     int ClientHeight() const { return client_height_; }
@@ -50,6 +51,8 @@ public:
     // only the window's size and its labels by the text height, and left the board drawn at its
     // unscaled pixels in a corner; this program scales it all as one.)
     void CreateHandle();
+    // The window in the window system, once CreateHandle has made it.
+    FormBinding* Binding() const { return binding_.get(); }
     void Show();
     // A request to close the window; closing the main form ends the program.
     void Close();
@@ -63,8 +66,6 @@ public:
     void MouseUp(TMouseButton button, TPoint client_point);
     // Raises OnClick for a click released at this point.
     void Click(TPoint client_point);
-    // Where the release of the click being handled was, in client pixels.
-    TPoint ClickPoint() const { return click_point_; }
 
     void Invalidate(const PixelRect& area);
     // What the drawing changed on the surface since the last call, in tiles (Surface::TakeDrawnTiles),
@@ -87,7 +88,6 @@ private:
     TCanvas canvas_;
     std::vector<TLabel*> labels_;
     std::unique_ptr<FormBinding> binding_;
-    TPoint click_point_{};
     bool left_pressed_ = false;
     bool drawn_reported_ = false;
 };

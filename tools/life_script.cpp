@@ -18,6 +18,8 @@
 #include "formats.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/client_area.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/qt_form.h"
 #include "platform/virtual_clock.h"
 #include "qt_driven_window.h"
@@ -104,7 +106,7 @@ public:
         Application->CreateForm(Form1);
         Application->MainForm()->Show();
         QtDriver::Settle();
-        window_.emplace(*backend_.WindowOf(*Form1), clock_);
+        window_.emplace(QtWindowOf(*Form1), clock_);
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

@@ -29,7 +29,7 @@ TForm1::TForm1(TApplication& application)
     Font = TFont{"MS Sans Serif", -11, false};
     for (TMenuItem* item : {&N1, &N2, &N3, &N4, &N5, &N6}) MainMenu1.Add(*item);
     Menu = &MainMenu1;
-    OnClick = [this] { FormClick(); };
+    OnClick = [this](TPoint client) { FormClick(client); };
     Timer1.SetOnTimer([this] { Timer1Timer(); });
     N6.OnClick = [this] { N6Click(); };
     N1.OnClick = [this] { N1Click(); };
@@ -38,7 +38,7 @@ TForm1::TForm1(TApplication& application)
     N2.OnClick = [this] { N2Click(); };
 }
 
-void TForm1::FormClick() { game_.FormClick(ClickPoint()); }
+void TForm1::FormClick(TPoint client) { game_.FormClick(client); }
 void TForm1::Timer1Timer() { game_.Timer1Timer(); }
 void TForm1::N6Click() { game_.N6Click(); }
 void TForm1::N1Click() { game_.N1Click(); }

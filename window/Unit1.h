@@ -22,7 +22,7 @@ public:
     TMenuItem N5;
     TMenuItem N6;
 
-    void FormClick();
+    void FormClick(TPoint client);
     void Timer1Timer();
     void N6Click();
     void N1Click();

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "platform/qt/client_area.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/qt_form.h"
 
 void QtDriver::Settle() {

@@ -27,6 +27,8 @@
 
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/client_area.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/qt_form.h"
 #include "platform/virtual_clock.h"
 #include "window/Unit1.h"
@@ -77,7 +79,7 @@ public:
         form_->N4.Click();  // Set points
         form_->N1.Click();  // Start game
         Settle();
-        watch_ = std::make_unique<PaintWatch>(backend->WindowOf(*form_)->Client());
+        watch_ = std::make_unique<PaintWatch>(QtWindowOf(*form_).Client());
     }
     ~GameOnQt() {
         watch_.reset();

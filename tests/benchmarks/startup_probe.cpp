@@ -21,6 +21,8 @@
 
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/client_area.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/qt_form.h"
 #include "window/Unit1.h"
 
@@ -79,7 +81,7 @@ int RunLife() {
     TApplication application(backend, "life");
     Application->Initialize();
     Application->CreateForm(Form1);
-    FirstPaint first_paint(backend.WindowOf(*Form1)->Client(), [] {
+    FirstPaint first_paint(QtWindowOf(*Form1).Client(), [] {
         if (!stay) Application->Terminate();
     });
     Application->Run();

@@ -133,7 +133,7 @@ struct GameOnQtTimers {
     GameOnQtTimers(const GameOnQtTimers&) = delete;
     GameOnQtTimers& operator=(const GameOnQtTimers&) = delete;
 
-    QtDriver Driver() const { return QtDriver(*TestBackend().WindowOf(*form)); }
+    QtDriver Driver() const { return QtDriver(QtWindowOf(*form)); }
     int Generation() const { return form->GameControl().State.Generation; }
 
     RefusingTimers timers;  // before the application, so that it outlives the window's timer

@@ -5,6 +5,8 @@
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_driver.h"
+#include "platform/qt/client_area.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/qt_form.h"
 #include "platform/virtual_clock.h"
 #include "window/Unit1.h"
@@ -23,7 +25,7 @@ struct QtGameWindow {
     TApplication application{TestBackend(), "/usr/games/life"};
     TForm1* form = nullptr;
 
-    QtFormBinding& Window() const { return *TestBackend().WindowOf(*form); }
+    QtFormBinding& Window() const { return QtWindowOf(*form); }
     QtDriver Driver() const { return QtDriver(Window()); }
     const GameState& State() const { return form->GameControl().State; }
 };

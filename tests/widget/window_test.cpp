@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/label.h"
+#include "platform/qt/qt_fonts.h"
 #include "qt_window_fixture.h"
 #include "reference.h"
 
@@ -148,7 +149,8 @@ TEST(Window, LabelsAtTheirPlacesSizedToTheirText) {
     EXPECT_EQ(caption.Font().Name, "Times New Roman");
     EXPECT_EQ(caption.Font().Height, -20);
 
-    const QFont caption_font = QtBackend::ToQFont(caption.Font());
+    QtFonts fonts;
+    const QFont caption_font = fonts.For(caption.Font()).Font;
     const QFontMetrics metrics(caption_font);
     EXPECT_EQ(caption.Width(), metrics.horizontalAdvance(QStringLiteral("Поколение:")));
     EXPECT_EQ(caption.Height(), metrics.height());
@@ -168,7 +170,7 @@ TEST(Window, LabelsAtTheirPlacesSizedToTheirText) {
     window.Driver().ChooseMenuEntry(0);
     window.clock.Advance(1000);
     QtDriver::Settle();
-    const QFontMetrics number_metrics(QtBackend::ToQFont(number.Font()));
+    const QFontMetrics& number_metrics = fonts.For(number.Font()).Metrics;
     EXPECT_EQ(number.Caption(), "1");
     EXPECT_EQ(number.Width(), number_metrics.horizontalAdvance(QStringLiteral("1")));
 

@@ -1,0 +1,114 @@
+#include "platform/qt/client_area.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <QImage>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "platform/form.h"
+#include "platform/label.h"
+#include "platform/qt/qt_fonts.h"
+#include "platform/qt/x11_pointer.h"
+
+namespace {
+
+QColor ToQColor(TColor color) { return QColor::fromRgb(PixelFromColor(color)); }
+
+std::optional<TMouseButton> ToButton(Qt::MouseButton button) {
+    switch (button) {
+        case Qt::LeftButton: return TMouseButton::Left;
+        case Qt::RightButton: return TMouseButton::Right;
+        case Qt::MiddleButton: return TMouseButton::Middle;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ClientArea::ClientArea(TForm& form, QtFonts& fonts, const X11ButtonPositions& button_positions)
+    : form_(form), fonts_(fonts), button_positions_(button_positions) {
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the surface
+    setAutoFillBackground(false);
+    setMouseTracking(false);
+}
+
+void ClientArea::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const Surface& surface = form_.ClientSurface();
+    const QRegion& region = event->region();
+    if (surface.Width() > 0 && surface.Height() > 0) {
+        const QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(),
+                           surface.Height(), surface.Width() * 4, QImage::Format_RGB32);
+        // A plain copy, in bands: Qt hands a taller copy to its thread pool, and waking it costs
+        // more than the copy. On a screen of higher density the painter scales the logical
+        // pixels by the screen's scale, nearest neighbour (no smoothing): at 2 each pixel of the
+        // board is an exact 2 x 2 square, at 1.25 or 1.5 edges stay sharp, some pixels a device
+        // pixel wider than others.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        constexpr int kBand = 64;
+        for (const QRect& part : region) {
+            for (int top = part.top(); top <= part.bottom(); top += kBand) {
+                const QRect band(part.left(), top, part.width(), std::min(kBand, part.bottom() + 1 - top));
+                painter.drawImage(band.topLeft(), image, band);
+            }
+        }
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Beyond the surface, while a resize is on its way to the form.
+    const QRegion outside = region - QRegion(0, 0, surface.Width(), surface.Height());
+    for (const QRect& rect : outside) painter.fillRect(rect, ToQColor(form_.Color));
+
+    for (const TLabel* label : form_.Labels()) {
+        const QRect box(label->Left(), label->Top(), label->Width(), label->Height());
+        if (!region.intersects(box)) continue;
+        painter.fillRect(box, ToQColor(form_.Color));
+        painter.setClipRect(box);  // a label paints only within its own bounds
+        const QtFonts::Entry& font = fonts_.For(label->Font());
+        painter.setFont(font.Font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QPoint(label->Left(), label->Top() + font.Metrics.ascent()),
+                         QString::fromStdString(label->Caption()));
+        painter.setClipping(false);
+    }
+}
+
+TPoint ClientArea::ClientPixel(const QMouseEvent& event) const {
+    // The pixel the window shows under the pointer. At a scale other than 1 the painter shows at
+    // each device pixel the window's logical pixel under that device pixel's centre (of two, the
+    // one before: Qt's nearest neighbour), and Qt's logical positions are rounded, so the device
+    // pixel is taken from the X server's event.
+    if (const auto device = button_positions_.DevicePixel(event, *window())) {
+        const qreal scale = devicePixelRatioF();
+        const QPoint offset = mapTo(window(), QPoint(0, 0));
+        const auto shown = [scale](int pixel) { return static_cast<int>(std::ceil((pixel + 0.5) / scale)) - 1; };
+        return {shown(device->x()) - offset.x(), shown(device->y()) - offset.y()};
+    }
+    const QPointF point = event.position();
+    return {static_cast<int>(std::floor(point.x())), static_cast<int>(std::floor(point.y()))};
+}
+
+void ClientArea::resizeEvent(QResizeEvent*) { form_.ClientResized(width(), height()); }
+
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+    if (const auto button = ToButton(event->button())) {
+        form_.MouseDown(*button, ClientPixel(*event), false);
+    }
+}
+
+void ClientArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (const auto button = ToButton(event->button())) {
+        form_.MouseDown(*button, ClientPixel(*event), true);
+    }
+}
+
+void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto button = ToButton(event->button())) {
+        form_.MouseUp(*button, ClientPixel(*event));
+    }
+}
+
