@@ -17,7 +17,7 @@ public:
     // Shows the form's surface and labels anew within this part of the client area.
     virtual void Invalidate(const PixelRect& area) = 0;
     // The form's canvas drew: once the event being handled is done, show the drawn area
-    // (TForm::TakeDrawnTiles). Called once until that area is taken.
+    // (TForm::TakeDrawnBoxes). Called once until that area is taken.
     virtual void Drawn() = 0;
 };
 

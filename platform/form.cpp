@@ -63,9 +63,9 @@ void TForm::Drawn() {
     binding_->Drawn();
 }
 
-std::vector<PixelRect> TForm::TakeDrawnTiles() {
+std::vector<PixelRect> TForm::TakeDrawnBoxes() {
     drawn_reported_ = false;
-    return surface_.TakeDrawnTiles();
+    return surface_.TakeDrawnBoxes();
 }
 
 void TForm::Invalidate(const PixelRect& area) {

@@ -177,8 +177,7 @@ void DrawEllipse(Surface& surface, PixelRect box, Pixel pen, Pixel brush, Ellips
                 FillTwice(top + row.InnerRight, bottom + row.InnerRight, row.OuterRight - row.InnerRight, pen);
             }
         }
-        surface.MarkDrawn(box);
-        surface.RememberEllipse(box, pen, brush);
+        surface.MarkDrawnEllipse(box, pen, brush);
         return;
     }
     for (int i = 0; i < box.Height(); ++i) {

@@ -26,10 +26,10 @@ void Surface::GrowTo(int width, int height, TColor background) {
 void Surface::MarkAllDrawn() {
     tile_columns_ = (width_ + kTile - 1) / kTile;
     const int tile_rows = (height_ + kTile - 1) / kTile;
-    drawn_tiles_.assign(static_cast<std::size_t>(tile_columns_) * tile_rows, 1);
-    drawn_area_ = Bounds();
-    ellipses_.assign(drawn_tiles_.size(), {});
+    ellipses_.assign(static_cast<std::size_t>(tile_columns_) * tile_rows, {});
     ellipse_extent_ = 0;
+    drawn_.clear();
+    MarkDrawn(Bounds());
 }
 
 std::optional<std::size_t> Surface::EllipseSlot(const PixelRect& box) const {
@@ -44,11 +44,21 @@ bool Surface::HoldsEllipse(const PixelRect& box, Pixel pen, Pixel brush) const {
     return held.Box == box && held.Pen == pen && held.Brush == brush;
 }
 
-void Surface::RememberEllipse(const PixelRect& box, Pixel pen, Pixel brush) {
+void Surface::MarkDrawnEllipse(const PixelRect& box, Pixel pen, Pixel brush) {
     const auto slot = EllipseSlot(box);
-    if (!slot) return;
-    // Drawn just now, after MarkDrawn forgot whatever lay under it.
-    ellipses_[*slot] = {box, pen, brush};
+    if (!slot) {
+        MarkDrawn(box);
+        return;
+    }
+    Ellipse& held = ellipses_[*slot];
+    // Remembered ellipses never overlap, as each one drawn forgets those under it: drawn over one
+    // with the same box, there is no other to forget.
+    if (held.Box == box) {
+        JoinDrawn(box);
+    } else {
+        MarkDrawn(box);
+    }
+    held = {box, pen, brush};
     ellipse_extent_ = std::max({ellipse_extent_, box.Width(), box.Height()});
 }
 
@@ -71,39 +81,29 @@ void Surface::MarkDrawn(const PixelRect& rect) {
     const PixelRect area = rect.Intersected(Bounds());
     if (area.Empty()) return;
     ForgetEllipsesOver(area);
-    drawn_area_ = drawn_area_.United(area);
-    const int left = area.Left / kTile;
-    const int right = (area.Right - 1) / kTile;
-    for (int row = area.Top / kTile; row <= (area.Bottom - 1) / kTile; ++row) {
-        std::uint8_t* const tiles = drawn_tiles_.data() + static_cast<std::size_t>(row) * tile_columns_;
-        std::fill(tiles + left, tiles + right + 1, std::uint8_t{1});
+    JoinDrawn(area);
+}
+
+void Surface::JoinDrawn(const PixelRect& area) {
+    // The latest box first: a drawing goes on near where it was.
+    for (auto box = drawn_.rbegin(); box != drawn_.rend(); ++box) {
+        if (area.Left < box->Right + kNear && box->Left < area.Right + kNear && area.Top < box->Bottom + kNear &&
+            box->Top < area.Bottom + kNear) {
+            *box = box->United(area);
+            return;
+        }
+    }
+    if (drawn_.size() < kMostBoxes) {
+        drawn_.push_back(area);
+    } else {
+        drawn_.back() = drawn_.back().United(area);
     }
 }
 
 PixelRect Surface::TakeDrawnArea() {
-    std::fill(drawn_tiles_.begin(), drawn_tiles_.end(), std::uint8_t{0});
-    return std::exchange(drawn_area_, PixelRect{});
-}
-
-std::vector<PixelRect> Surface::TakeDrawnTiles() {
-    std::vector<PixelRect> runs;
-    if (drawn_area_.Empty()) return runs;
-    // Only the tile rows within the changed box can hold a changed tile.
-    for (int row = drawn_area_.Top / kTile; row <= (drawn_area_.Bottom - 1) / kTile; ++row) {
-        std::uint8_t* const tiles = drawn_tiles_.data() + static_cast<std::size_t>(row) * tile_columns_;
-        for (int column = 0; column < tile_columns_;) {
-            if (tiles[column] == 0) {
-                ++column;
-                continue;
-            }
-            int end = column;
-            for (; end < tile_columns_ && tiles[end] != 0; ++end) tiles[end] = 0;
-            runs.push_back(PixelRect{column * kTile, row * kTile, end * kTile, (row + 1) * kTile}.Intersected(Bounds()));
-            column = end;
-        }
-    }
-    drawn_area_ = {};
-    return runs;
+    PixelRect area{};
+    for (const PixelRect& box : TakeDrawnBoxes()) area = area.United(box);
+    return area;
 }
 
 void Surface::FillSpan(int x1, int x2, int y, Pixel pixel) {

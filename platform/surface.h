@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,22 +39,26 @@ public:
     // would change nothing, and is known to without reading its pixels. Any write that touches
     // the box forgets it.
     bool HoldsEllipse(const PixelRect& box, Pixel pen, Pixel brush) const;
-    void RememberEllipse(const PixelRect& box, Pixel pen, Pixel brush);
+    // MarkDrawn for an ellipse drawn through Row(), remembered if wholly inside.
+    void MarkDrawnEllipse(const PixelRect& box, Pixel pen, Pixel brush);
 
     PixelRect Bounds() const { return {0, 0, width_, height_}; }
-    // The box around what changed since the last take; forgets it, as TakeDrawnTiles does.
+    // What changed since the last take, as a few boxes: a change near a box joins it, one far from
+    // every box starts its own, and once there are kMostBoxes the rest join the last. Forgets it.
+    std::vector<PixelRect> TakeDrawnBoxes() { return std::exchange(drawn_, {}); }
+    // The box around what changed since the last take; forgets it, as TakeDrawnBoxes does.
     PixelRect TakeDrawnArea();
-    // What changed since the last take, in whole tiles (clipped to the surface): runs of tiles
-    // row by row, top to bottom and left to right. Forgets it, as TakeDrawnArea does.
-    std::vector<PixelRect> TakeDrawnTiles();
 
-    static constexpr int kTile = 16;
+    static constexpr int kNear = 32;  // pixels between a change and a box it joins, at most
+    static constexpr std::size_t kMostBoxes = 8;
 
 private:
     void MarkAllDrawn();
     // Where an ellipse wholly inside is remembered: by its box's top left tile.
+    static constexpr int kTile = 16;
     std::optional<std::size_t> EllipseSlot(const PixelRect& box) const;
     void ForgetEllipsesOver(const PixelRect& area);
+    void JoinDrawn(const PixelRect& area);  // within the surface
 
     int width_;
     int height_;
@@ -72,6 +75,5 @@ private:
     int ellipse_extent_ = 0;
 
     int tile_columns_ = 0;
-    std::vector<std::uint8_t> drawn_tiles_;  // 1: the tile changed since the last take
-    PixelRect drawn_area_{};
+    std::vector<PixelRect> drawn_;
 };

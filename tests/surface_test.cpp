@@ -1,5 +1,5 @@
-// What the surface counts as changed: only pixels that differ, in tiles, and an ellipse drawn over
-// itself is no change until something else has drawn over it.
+// What the surface counts as changed: only pixels that differ, in a few boxes, and an ellipse drawn
+// over itself is no change until something else has drawn over it.
 #include <functional>
 #include <vector>
 
@@ -18,7 +18,7 @@ struct DiscOnSurface {
     TCanvas canvas{surface};
     DiscOnSurface() {
         DrawDisc(clBlack);
-        surface.TakeDrawnTiles();
+        surface.TakeDrawnBoxes();
     }
     void DrawDisc(TColor color) {
         canvas.Pen.Color = color;
@@ -33,19 +33,50 @@ TEST(Surface, DrawingWhatIsThereChangesNothing) {
     disc.canvas.Pen.Color = clWhite;
     disc.canvas.MoveTo(0, 5);
     disc.canvas.LineTo(kSize, 5);  // white on white
-    EXPECT_TRUE(disc.surface.TakeDrawnTiles().empty());
+    EXPECT_TRUE(disc.surface.TakeDrawnBoxes().empty());
 }
 
-TEST(Surface, ChangesComeAsRunsOfTilesRowByRow) {
-    DiscOnSurface disc;
-    disc.DrawDisc(clWhite);  // the disc's box spans tiles 1 and 2 both ways
-    disc.canvas.Pen.Color = clBlack;
-    disc.canvas.MoveTo(70, 75);
-    disc.canvas.LineTo(75, 75);  // tile 4 of row 4
-    const std::vector<PixelRect> expected = {
-        {16, 16, 48, 32}, {16, 32, 48, 48}, {64, 64, 80, 80}};
-    EXPECT_EQ(disc.surface.TakeDrawnTiles(), expected);
-    EXPECT_TRUE(disc.surface.TakeDrawnTiles().empty());
+TEST(Surface, ChangesNearEachOtherShareABoxAndChangesFarApartDoNot) {
+    struct Case {
+        const char* name;
+        std::function<void(DiscOnSurface&)> draw;
+        std::vector<PixelRect> expected;
+    };
+    const Case cases[] = {
+        {"a line just below the disc", [](DiscOnSurface& d) {
+             d.DrawDisc(clWhite);
+             d.canvas.Pen.Color = clBlack;
+             d.canvas.MoveTo(25, 45);
+             d.canvas.LineTo(30, 45);
+         }, {{20, 20, 38, 46}}},
+        {"a line far from the disc", [](DiscOnSurface& d) {
+             d.DrawDisc(clWhite);
+             d.canvas.Pen.Color = clBlack;
+             d.canvas.MoveTo(72, 75);
+             d.canvas.LineTo(77, 75);
+         }, {kDisc, {72, 75, 77, 76}}},
+        {"a line far off, then one near it", [](DiscOnSurface& d) {
+             d.DrawDisc(clWhite);
+             d.canvas.Pen.Color = clBlack;
+             d.canvas.MoveTo(72, 75);
+             d.canvas.LineTo(77, 75);
+             d.canvas.MoveTo(40, 75);
+             d.canvas.LineTo(60, 75);  // near the line, not near the disc
+         }, {kDisc, {40, 75, 77, 76}}},
+        {"more points far apart than boxes", [](DiscOnSurface& d) {
+             for (const int y : {0, 40, 75}) {
+                 for (const int x : {0, 40, 75}) d.surface.Plot(x, y, PixelFromColor(clBlack));
+             }
+         }, {{0, 0, 1, 1}, {40, 0, 41, 1}, {75, 0, 76, 1}, {0, 40, 1, 41}, {40, 40, 41, 41}, {75, 40, 76, 41},
+             {0, 75, 1, 76}, {40, 75, 76, 76}}},  // the last box takes the ninth
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscOnSurface disc;
+        c.draw(disc);
+        EXPECT_EQ(disc.surface.TakeDrawnBoxes(), c.expected);
+        EXPECT_TRUE(disc.surface.TakeDrawnBoxes().empty());
+    }
 }
 
 TEST(Surface, AnEllipseDrawnOverIsDrawnAgainInFull) {
@@ -74,6 +105,11 @@ TEST(Surface, AnEllipseDrawnOverIsDrawnAgainInFull) {
              d.canvas.Brush.Color = clWhite;
              d.canvas.Ellipse(28, 28, 46, 46);
          }},
+        {"an ellipse overlapping it from further right and down", [](DiscOnSurface& d) {
+             d.canvas.Pen.Color = clWhite;
+             d.canvas.Brush.Color = clWhite;
+             d.canvas.Ellipse(34, 34, 52, 52);
+         }},
         {"a write of its own through Row()", [](DiscOnSurface& d) {
              d.surface.Row(29)[29] = PixelFromColor(clWhite);
              d.surface.MarkDrawn({29, 29, 30, 30});
@@ -83,9 +119,9 @@ TEST(Surface, AnEllipseDrawnOverIsDrawnAgainInFull) {
         SCOPED_TRACE(c.name);
         DiscOnSurface disc;
         c.over(disc);
-        disc.surface.TakeDrawnTiles();
+        disc.surface.TakeDrawnBoxes();
         disc.DrawDisc(clBlack);
-        EXPECT_FALSE(disc.surface.TakeDrawnTiles().empty());
+        EXPECT_FALSE(disc.surface.TakeDrawnBoxes().empty());
         // The disc is whole again, as on a surface where nothing else was drawn.
         const DiscOnSurface only;
         const auto first_difference = [&]() -> ::testing::AssertionResult {

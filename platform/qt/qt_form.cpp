@@ -44,56 +44,10 @@ void QtFormBinding::Drawn() {
 }
 
 void QtFormBinding::ShowDrawnArea() {
-    // The changed tiles come as runs, row by row. Each rectangle Qt is given costs it a copy and a
-    // put of its own, so runs a short gap apart are joined, and rows alike are joined into one
-    // taller band: a busy board becomes a few dozen rectangles, a blinker stays a few tiles.
-    // A drawing that changed nothing asks for no paint at all.
-    constexpr int kJoinedGap = 2 * Surface::kTile;
-    constexpr std::size_t kMostRects = 32;
-    const std::vector<PixelRect> drawn = form_.TakeDrawnTiles();
-    if (drawn.empty()) return;
-    std::vector<QRect> rects;
-    std::size_t row_start = 0;      // the first rectangle of the row being built
-    std::size_t previous_start = 0;  // and of the row before it
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-        const PixelRect& run = drawn[i];
-        if (rects.empty() || run.Top != rects.back().top()) {
-            previous_start = row_start;
-            row_start = rects.size();
-        } else if (run.Left - (rects.back().right() + 1) <= kJoinedGap) {
-            rects.back().setRight(run.Right - 1);
-            continue;
-        }
-        rects.emplace_back(run.Left, run.Top, run.Width(), run.Height());
-        // A finished row the same as the one above it, right below it, joins that one.
-        const bool row_ends = i + 1 == drawn.size() || drawn[i + 1].Top != run.Top;
-        if (!row_ends || previous_start == row_start) continue;
-        const std::size_t count = rects.size() - row_start;
-        if (row_start - previous_start != count || rects[previous_start].bottom() + 1 != run.Top) continue;
-        bool alike = true;
-        for (std::size_t k = 0; k < count && alike; ++k) {
-            alike = rects[previous_start + k].left() == rects[row_start + k].left() &&
-                    rects[previous_start + k].right() == rects[row_start + k].right();
-        }
-        if (!alike) continue;
-        for (std::size_t k = 0; k < count; ++k) rects[previous_start + k].setBottom(run.Bottom - 1);
-        rects.resize(row_start);
-        row_start = previous_start;
-    }
-    // Where most of the box around them changed, the box alone costs less than its parts.
-    QRect box;
-    long long area = 0;
-    for (const QRect& rect : rects) {
-        box |= rect;
-        area += static_cast<long long>(rect.width()) * rect.height();
-    }
-    if (rects.size() > kMostRects || 2 * area > static_cast<long long>(box.width()) * box.height()) {
-        Client().update(box);
-        return;
-    }
+    // Qt's region joins the boxes where they meet. A drawing that changed nothing asks for no paint.
     QRegion region;
-    region.setRects(rects.data(), static_cast<int>(rects.size()));
-    Client().update(region);
+    for (const PixelRect& box : form_.TakeDrawnBoxes()) region += QRect(box.Left, box.Top, box.Width(), box.Height());
+    if (!region.isEmpty()) Client().update(region);
 }
 
 QtFormBinding& QtWindowOf(const TForm& form) { return static_cast<QtFormBinding&>(*form.Binding()); }

@@ -1,5 +1,8 @@
 // What the window is asked to repaint after a generation: only what changed on the surface, and
 // what it then shows is the surface, however the generations came in parts.
+#include <utility>
+#include <vector>
+
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QRegion>
@@ -76,20 +79,42 @@ TEST(Repaint, AGenerationThatChangesNoCellPaintsNoneOfTheBoard) {
     }
 }
 
-TEST(Repaint, AGenerationPaintsTheTilesOfTheCellsThatChangedAndNoMore) {
-    QtGameWindow window;
-    StartWith(window, {{15, 11}, {15, 12}, {15, 13}});  // a blinker, now lying
-    PaintedRegion painted(window.Window().Client());
-    window.clock.Advance(500);  // standing again: four cells change
-    QtDriver::Settle();
-    const QRegion on_board = painted.Region() & kBoard;
-    for (const auto& [column, row] : {std::pair{14, 12}, {16, 12}, {15, 11}, {15, 13}}) {
-        SCOPED_TRACE(testing::Message() << "cell " << column << ", " << row);
-        EXPECT_TRUE(on_board.contains(CellBox(column, row)));
+TEST(Repaint, AGenerationPaintsTheCellsThatChangedAndLittleMore) {
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<int, int>> cells;
+        int blinkers;
+        std::vector<std::pair<int, int>> changing;  // in the next generation
+        std::pair<int, int> away;                  // a cell away from them, which must not be painted
+    };
+    const Case cases[] = {
+        // A blinker lying: standing again, four cells change.
+        {"a blinker", {{15, 11}, {15, 12}, {15, 13}}, 1, {{14, 12}, {16, 12}, {15, 11}, {15, 13}}, {20, 12}},
+        // Two in opposite corners: the board between them stays as it was.
+        {"two blinkers far apart",
+         {{2, 1}, {2, 2}, {2, 3}, {29, 21}, {29, 22}, {29, 23}},
+         2,
+         {{1, 2}, {3, 2}, {2, 1}, {2, 3}, {28, 22}, {30, 22}, {29, 21}, {29, 23}},
+         {15, 12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtGameWindow window;
+        StartWith(window, c.cells);
+        PaintedRegion painted(window.Window().Client());
+        window.clock.Advance(500);
+        QtDriver::Settle();
+        const QRegion on_board = painted.Region() & kBoard;
+        for (const auto& [column, row] : c.changing) {
+            SCOPED_TRACE(testing::Message() << "cell " << column << ", " << row);
+            EXPECT_TRUE(on_board.contains(CellBox(column, row)));
+        }
+        EXPECT_FALSE(on_board.intersects(CellBox(c.away.first, c.away.second)));
+        // No more than the three by three cells around each blinker: 58 x 58 pixels.
+        int painted_area = 0;
+        for (const QRect& rect : on_board) painted_area += rect.width() * rect.height();
+        EXPECT_LE(painted_area, c.blinkers * 58 * 58);
     }
-    // Within a tile's reach of those cells.
-    const QRect reach = CellBox(14, 11).united(CellBox(16, 13)).adjusted(-16, -16, 16, 16);
-    EXPECT_TRUE(reach.contains(on_board.boundingRect()));
 }
 
 TEST(Repaint, AfterGenerationsPaintedInPartsTheWindowShowsTheSurface) {
