@@ -68,8 +68,8 @@ public:
     void Click(TPoint client_point);
 
     void Invalidate(const PixelRect& area);
-    // What the drawing changed on the surface since the last call, in a few boxes
-    // (Surface::TakeDrawnBoxes), for the window to show: only the pixels that differ from what it showed before.
+    // What the drawing changed on the surface since the last call, in a few boxes (Surface::TakeDrawnBoxes),
+    // for the window to show: only the pixels that differ from what it showed before.
     std::vector<PixelRect> TakeDrawnBoxes();
     TextExtent MeasureText(const TFont& font, const std::string& text) const;
     void AddLabel(TLabel& label) { labels_.push_back(&label); }
