@@ -636,6 +636,68 @@ def scenario_pointer_editing(session, args):
     return checked
 
 
+# The keyboard cursor's outline: 2 pixels of this red round the cell, over its grid lines.
+CURSOR_RED = (204, 0, 0)
+# A row of three laid from the keyboard across the left-right seam, and the column it turns into.
+KEYBOARD_ROW = [(30, 7), (31, 7), (0, 7)]
+KEYBOARD_COLUMN = {(31, 6), (31, 7), (31, 8)}
+
+
+def cursor_ring(column, row):
+    """The client pixels of the cursor's outline round a cell."""
+    left, top, right, bottom = 20 * column + 14, 20 * row + 14, 20 * column + 36, 20 * row + 36
+    return [(x, y) for y in range(top, bottom) for x in range(left, right)
+            if x < left + 2 or x >= right - 2 or y < top + 2 or y >= bottom - 2]
+
+
+def scenario_keyboard_play(session, args):
+    """A game played with the keyboard alone: F10 to Set points, the arrows and Space to lay a row of
+    three cells across the seam, Start game, and the row turns into a column."""
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
+    form = launch(session, args.life)
+    session.run(["xdotool", "mousemove", "0", "0"])
+    focus_window(session, form)
+    key = ["xdotool", "key", "--delay", "40"]
+    session.run(key + ["F10", "Right", "Right", "Right", "Return"])
+    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10 and Set points", args.work)
+    checked = ["F10 Right Right Right Return: Set points"]
+
+    # The first arrow shows the cursor on the top left cell; seven more take it to row 7, and Left
+    # twice round the seam to column 30.
+    session.run(key + ["Down"])
+    shot = wait_until("the cursor's outline on cell (0, 0)", lambda: (lambda shot: shot if all(
+        shot.pixel(x, y) == CURSOR_RED for x, y in cursor_ring(0, 0)) else None)(form.client_picture()), 5)
+    check(picture.same(shot, empty, (40, 40, 655, 515)), "the first arrow changed the board away from the cursor")
+    # Space twice on (0, 0) first: a cell drawn dead leaves the pen white for the discs after it.
+    session.run(key + ["space", "space"] + ["Down"] * 7 + ["Left", "Left", "space", "Right", "space", "Right", "space",
+                                                           "Escape"])
+    drawing = picture.BoardDrawing(empty, disc)
+    live = set()
+    for cell in [(0, 0), (0, 0)] + KEYBOARD_ROW:
+        drawing.toggle(live, *cell)
+    laid = drawing.snapshot()
+    wait_for_client_picture(form, laid, ABOVE_LABELS, "the row laid with the arrows and Space, the cursor hidden",
+                            args.work)
+    checked.append(f"Down, Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
+                   f"{KEYBOARD_ROW} alive, "
+                   "drawn as clicks draw them, the cursor gone without a trace")
+
+    check(picture.step(live) == KEYBOARD_COLUMN, "this test's own rule is wrong")
+    drawing.generation(KEYBOARD_COLUMN)
+    expected = [laid, drawing.snapshot()]
+    clicked = time.monotonic()
+    session.run(key + ["F10", "Return"])
+    seen = watch_generations(form, expected, clicked, 1, args.work)
+    session.run(key + ["F10", "Right", "Return"])  # Pause
+    checked.append(f"F10 Return (Start game): generation 1 on screen at {seen[-1][1]:.2f} s, the column "
+                   f"{sorted(KEYBOARD_COLUMN)}; F10 Right Return paused")
+
+    session.run(key + ["F10", "Left", "Return"])
+    checked.append(expect_exit(form.program, "F10 Left Return (Exit game)"))
+    return checked
+
+
 def self_check_drawing(empty, disc, reference):
     """The expected pictures are drawn the way the reference pictures were: check that first."""
     black = picture.BoardDrawing(empty, disc)
@@ -703,6 +765,7 @@ SCENARIOS = {
     "pointer-editing": scenario_pointer_editing,
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
+    "keyboard-play": scenario_keyboard_play,
 }
 
 
