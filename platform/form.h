@@ -41,6 +41,10 @@ public:
     int Left = 0;
     int Top = 0;
     std::string Caption;
+    // What the window is, for assistive technologies (a screen reader says it where a sighted
+    // user reads the title bar's caption); the caption where empty.
+    std::string AccessibleName;
+    std::string AccessibleDescription;
     TColor Color = clSkyBlue;
     TFont Font{"MS Sans Serif", -11, false};
     TMainMenu* Menu = nullptr;

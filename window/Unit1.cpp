@@ -25,6 +25,9 @@ TForm1::TForm1(TApplication& application)
     Top = 247;
     SetClientSize(677, 545);
     Caption = "Form1";
+    AccessibleName = "Life";
+    AccessibleDescription = "Conway's Game of Life on a board of 32 columns and 25 rows whose opposite edges are "
+                            "joined; the menu bar lays out a board and starts the game";
     Color = clSkyBlue;
     Font = TFont{"MS Sans Serif", -11, false};
     for (TMenuItem* item : {&N1, &N2, &N3, &N4, &N5, &N6}) MainMenu1.Add(*item);
