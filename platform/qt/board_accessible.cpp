@@ -2,20 +2,27 @@
 
 #include <utility>
 
+#include <cmath>
+#include <optional>
+
 #include <QAccessibleWidget>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
 #include "platform/form.h"
 #include "platform/label.h"
 #include "platform/qt/client_area.h"
+#include "platform/qt/form_window.h"
 #include "platform/qt/menu_bar.h"
+#include "platform/qt/x11_connection.h"
 
 namespace {
 
-// A part of the client area on the screen, in Qt's screen coordinates, as Qt gives a widget's.
+// A part of the client area on the screen, in the screen's pixels.
 QRect ScreenRect(const QWidget& client, const PixelRect& part) {
-    return {client.mapToGlobal(QPoint(part.Left, part.Top)), QSize(part.Width(), part.Height())};
+    return ScreenPixels(client,
+                        {client.mapToGlobal(QPoint(part.Left, part.Top)), QSize(part.Width(), part.Height())});
 }
 
 FormAccessibility* AccessibilityOf(const QWidget& client) {
@@ -26,6 +33,27 @@ FormAccessibility* AccessibilityOf(const QWidget& client) {
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Where the X server has a top-level window, in its pixels; none off X11.
+std::optional<QPoint> X11WindowPlace(const QWidget& window) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry) return std::nullopt;
+    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (!place) return std::nullopt;
+    return QPoint(place->dst_x, place->dst_y);
+}
+
+// The window, as Qt's own but for where it is.
+class WindowAccessible final : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
+};
 
 // The client area: the board and the labels as its children. It looks its parts up each time
 // (the interface may be asked for before the client area has its FormAccessibility).
@@ -54,6 +82,7 @@ public:
         }
         return nullptr;
     }
+    QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
     QAccessibleInterface* focusChild() const override {
         if (FormAccessibility* parts = Parts(); parts != nullptr && widget()->hasFocus()) {
             if (QAccessibleInterface* cell = parts->FocusedCell()) return cell;
@@ -294,10 +323,11 @@ QAccessibleInterface* MakeCell(FormAccessibility& owner, int index) {
     return new CellAccessible(owner, {index % columns, index / columns});
 }
 
-QAccessibleInterface* AccessibleFactory(const QString& class_name, QObject* object) {
+QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
+    if (object == nullptr) return nullptr;
     if (auto* client = dynamic_cast<ClientArea*>(object)) return new ClientAccessible(client);
-    if (class_name == QLatin1String("QAction")) return AccessibleMenuEntry(*object);
-    return nullptr;
+    if (auto* window = dynamic_cast<FormWindow*>(object)) return new WindowAccessible(window);
+    return AccessibleMenuBarPart(*object);
 }
 
 }  // namespace
@@ -421,3 +451,29 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
 }
 
 void InstallAccessibleFactory() { QAccessible::installFactory(AccessibleFactory); }
+
+QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
+    const QWidget& window = *widget.window();
+    const qreal scale = window.devicePixelRatioF();
+    if (scale == 1.0) return logical;
+    // The window where it is: its place in the X server's pixels (Qt's logical place is that
+    // divided by the scale and rounded); elsewhere its logical place from the screen's origin,
+    // scaled and rounded, as Qt places a window.
+    const QPoint window_place = window.mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = window.screen();
+    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
+    const QPoint window_shown = X11WindowPlace(window).value_or(
+        origin + QPoint(qRound((window_place.x() - origin.x()) * scale), qRound((window_place.y() - origin.y()) * scale)));
+    if (logical == QRect(window_place, window.size())) {
+        return {window_shown, QSize(qRound(logical.width() * scale), qRound(logical.height() * scale))};
+    }
+    // Within it, each device pixel shows the logical pixel under its centre (ClientArea paints so):
+    // a part's box runs from the first device pixel of its first logical pixel to that of the one
+    // after its last.
+    const auto first = [scale](int pixel) { return static_cast<int>(std::ceil(pixel * scale - 0.5)); };
+    const QPoint local = logical.topLeft() - window_place;
+    const int left = first(local.x());
+    const int top = first(local.y());
+    return {window_shown + QPoint(left, top),
+            QSize(first(local.x() + logical.width()) - left, first(local.y() + logical.height()) - top)};
+}

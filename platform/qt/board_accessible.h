@@ -4,10 +4,12 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QRect>
 
 #include "platform/accessible_grid.h"
 
 class ClientArea;
+class QWidget;
 class TForm;
 class TLabel;
 
@@ -65,3 +67,9 @@ private:
 // The client area's accessibility, from the FormAccessibility child given to it. Installed once
 // for the program, before the first client area is made.
 void InstallAccessibleFactory();
+
+// A box of a widget's window in Qt's screen coordinates (logical pixels, as QWidget::mapToGlobal
+// gives them), in the screen's own pixels where the window shows it: what assistive technologies
+// are told, since Qt's AT-SPI bridge passes an interface's rectangle on as it is, and a screen
+// reader's pixels are the X server's. The same box at a scale of 1.
+QRect ScreenPixels(const QWidget& widget, const QRect& logical);

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleObject>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "platform/menu.h"
+#include "platform/qt/board_accessible.h"
 
 namespace {
 
@@ -88,7 +90,7 @@ public:
     }
     QRect rect() const override {
         const QRect box = bar_.actionGeometry(&action_);
-        return {bar_.mapToGlobal(box.topLeft()), box.size()};
+        return ScreenPixels(bar_, {bar_.mapToGlobal(box.topLeft()), box.size()});
     }
     QAccessible::Role role() const override { return QAccessible::MenuItem; }
     QAccessible::State state() const override {
@@ -115,18 +117,51 @@ private:
     const MenuBarNavigation& navigation_;
 };
 
-}  // namespace
+// The bar: its entries as its children, where they are.
+class MenuBarAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuBarAccessible(QMenuBar* bar) : QAccessibleWidget(bar, QAccessible::MenuBar) {}
 
-QAccessibleInterface* AccessibleMenuEntry(QObject& object) {
-    auto* action = qobject_cast<QAction*>(&object);
-    auto* bar = action != nullptr ? qobject_cast<QMenuBar*>(action->parent()) : nullptr;
-    if (bar == nullptr) return nullptr;
-    for (QObject* child : bar->children()) {
-        if (const auto* navigation = dynamic_cast<const MenuBarNavigation*>(child)) {
-            return new MenuEntryAccessible(*action, *bar, *navigation);  // Qt's cache owns it
+    int childCount() const override { return static_cast<int>(Bar().actions().size()); }
+    QAccessibleInterface* child(int index) const override {
+        QAction* action = Bar().actions().value(index);
+        return action != nullptr ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) return -1;
+        return static_cast<int>(Bar().actions().indexOf(qobject_cast<QAction*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface* entry = child(i);
+            if (entry != nullptr && entry->rect().contains(x, y)) return entry;
         }
+        return nullptr;
+    }
+    QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
+
+private:
+    QMenuBar& Bar() const { return *static_cast<QMenuBar*>(widget()); }
+};
+
+const MenuBarNavigation* NavigationOf(const QMenuBar& bar) {
+    for (QObject* child : bar.children()) {
+        if (const auto* navigation = dynamic_cast<const MenuBarNavigation*>(child)) return navigation;
     }
     return nullptr;
+}
+
+}  // namespace
+
+QAccessibleInterface* AccessibleMenuBarPart(QObject& object) {
+    // Qt's cache owns what is made here.
+    if (auto* bar = qobject_cast<QMenuBar*>(&object)) {
+        return NavigationOf(*bar) != nullptr ? new MenuBarAccessible(bar) : nullptr;
+    }
+    auto* action = qobject_cast<QAction*>(&object);
+    auto* bar = action != nullptr ? qobject_cast<QMenuBar*>(action->parent()) : nullptr;
+    const MenuBarNavigation* navigation = bar != nullptr ? NavigationOf(*bar) : nullptr;
+    return navigation != nullptr ? new MenuEntryAccessible(*action, *bar, *navigation) : nullptr;
 }
 
 MenuBarNavigation::MenuBarNavigation(QMenuBar& bar, QWidget& window, QWidget& client)
@@ -213,7 +248,9 @@ void MenuBarNavigation::TellFocus() const {
         QAccessible::updateAccessibility(&event);
         return;
     }
-    // Back to where the keys go, and within it to the part that has them (a cell of the board).
+    // Back to where the keys go, and within it to the part that has them (a cell of the board);
+    // not when the window is losing the keyboard to another.
+    if (!bar_.window()->isActiveWindow()) return;
     QWidget* focus = QApplication::focusWidget();
     QAccessibleInterface* focused = focus != nullptr ? QAccessible::queryAccessibleInterface(focus) : nullptr;
     if (focused == nullptr) return;

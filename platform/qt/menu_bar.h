@@ -44,7 +44,7 @@ private:
 // for the keys and clicks that start and end the navigation.
 void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& window, QWidget& client);
 
-// The accessible interface of an entry of a bar built by BuildMenuBar, for Qt's accessibility
-// factory: named by its caption without the blanks that pad it, focused while the navigation is
-// on it. None for other objects.
-QAccessibleInterface* AccessibleMenuEntry(QObject& object);
+// The accessible interface of a bar built by BuildMenuBar or of one of its entries, for Qt's
+// accessibility factory: an entry is named by its caption without the blanks that pad it, and
+// focused while the navigation is on it. None for other objects.
+QAccessibleInterface* AccessibleMenuBarPart(QObject& object);

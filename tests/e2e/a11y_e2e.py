@@ -4,13 +4,16 @@ own (Xvfb), with the desktop's real accessibility stack (at-spi2-core's bus and 
 bus of the test's own), read as a screen reader reads it (AT-SPI through pyatspi) and driven with
 real X input (xdotool); and the Orca screen reader itself, whose every utterance is logged.
 
-    a11y_e2e.py --life PATH --reference DIR --work DIR [--wm {none,openbox,...}] SCENARIO
+    a11y_e2e.py --life PATH --reference DIR --work DIR [--wm {none,openbox,...}]
+                [--screen WxH] [--dpi N] SCENARIO
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool or package is a failure too).
 Run with the system's Python 3 (Debian's python3-gi and python3-pyatspi live there)."""
 
 import argparse
+import fractions
 import importlib.util
+import math
 import os
 import subprocess
 import sys
@@ -266,6 +269,52 @@ def scenario_generation(session, args):
             f"({len(renamed)}), {len(flips)} cells' checked events (four a generation); then Pause"]
 
 
+def scenario_extents(session, args):
+    """Where a screen reader is told things are, against where the X server shows them, at the
+    screen's scale (Xft.dpi / 96): the window, its menu bar and entries, the client area, the board,
+    cells at its corners and the labels, each in the screen's own pixels."""
+    scale = fractions.Fraction(args.dpi or 96, 96)
+    program = session.start_program(args.life)
+    window = session.find_window(program, life_e2e.TITLE)
+    info = session.window_info(window)
+    game = Game(session, life_e2e.Form(session, program, window, info, 0, [], None))
+    # Each device pixel of the window shows the logical pixel under its centre: logical pixel L of
+    # the window starts at its device pixel ceil(L * scale - 1/2).
+    first = lambda logical: math.ceil(logical * scale - fractions.Fraction(1, 2))  # noqa: E731
+    menu = round(info["height"] / scale) - picture.CLIENT_HEIGHT  # in logical pixels
+
+    def part(left, top, right, bottom):  # a box of the window's logical pixels, on the screen
+        return (info["x"] + first(left), info["y"] + first(top), first(right) - first(left),
+                first(bottom) - first(top))
+
+    expected = [
+        (game.frame, (info["x"], info["y"], info["width"], info["height"])),
+        (game.bar, part(0, 0, picture.CLIENT_WIDTH, menu)),
+        (game.client, part(0, menu, picture.CLIENT_WIDTH, menu + picture.CLIENT_HEIGHT)),
+        (game.board, part(15, menu + 15, 655, menu + 515)),
+    ]
+    for column, row in ((0, 0), (31, 0), (0, 24), (31, 24), (5, 7)):
+        left, top = 15 + 20 * column, menu + 15 + 20 * row
+        expected.append((game.cell(column, row), part(left, top, left + 20, top + 20)))
+    lines = [f"scale {float(scale):g}: the window at {info['x']}, {info['y']} size {info['width']} x {info['height']} "
+             f"(xwininfo), its menu bar {menu} logical px"]
+    for accessible, box in expected:
+        check(extents(accessible) == box, f"{describe(accessible)}: expected at {box[0]}, {box[1]} size "
+                                          f"{box[2]} x {box[3]}")
+        lines.append(describe(accessible))
+    for entry in children(game.bar):
+        x, y, width, height = extents(entry)
+        check(info["x"] <= x and x + width <= info["x"] + info["width"] and (y, height) == (info["y"], first(menu)),
+              f"{describe(entry)} is not inside the menu bar")
+        lines.append(describe(entry))
+    for label in (game.caption, game.count):
+        x, y, width, height = extents(label)
+        check(info["y"] + first(menu + picture.LABEL_ROW) <= y and
+              y + height <= info["y"] + first(menu + picture.CLIENT_HEIGHT), f"{describe(label)} is not in the label row")
+        lines.append(describe(label))
+    return lines
+
+
 # -- Orca ------------------------------------------------------------------------------------------
 
 ORCA = "/usr/bin/orca"
@@ -395,6 +444,7 @@ SCENARIOS = {
     "focus-events": scenario_focus_events,
     "generation": scenario_generation,
     "orca": scenario_orca,
+    "extents": scenario_extents,
 }
 
 
@@ -404,6 +454,8 @@ def main():
     parser.add_argument("--reference", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
+    parser.add_argument("--screen", default="1280x1024", help="the screen's size, WIDTHxHEIGHT")
+    parser.add_argument("--dpi", type=int, help="Xft.dpi, as a desktop sets it")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     display = {}
@@ -419,7 +471,9 @@ def main():
         check(importlib.util.find_spec("pyatspi") is not None,
               f"no pyatspi for {sys.executable}: Debian's python3-pyatspi, run with the system's python3")
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
-        session = open_session(AccessibleSession(args.work, args.wm))
+        if args.dpi is not None:
+            tools.append("xrdb")
+        session = open_session(AccessibleSession(args.work, args.wm, screen=args.screen + "x24", dpi=args.dpi))
         display["number"] = session.display
         return SCENARIOS[args.scenario](session, args)
 
