@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <QImage>
 
@@ -33,6 +34,25 @@ constexpr int kRunFault = 1;     // the script ran but a command could not be ca
 constexpr int kProgramExit = 0;  // what the program's main block returns once its loop ends
 
 void Fail(const std::string& message) { std::cerr << "life-script: " << message << std::endl; }
+
+// A standard descriptor that is closed stays so for the tool's own use, yet no file it opens may
+// take its number: /dev/null opened the other way round fails every use, as a closed one does.
+// Each takes the lowest free number, which is its own.
+void KeepClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    }
+}
+
+// All of the text on standard output: 0, or errno's reason for failing.
+int Say(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno != EINTR) return errno;
+        if (written > 0) text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
 
 // A script of at most script::kLongestScript bytes, or why not: errno's account (so that a
 // folder or an unreadable file reports its own reason), or that it is longer. Read with the
@@ -80,7 +100,7 @@ formats::Image ToImage(const QImage& shown) {
     return image;
 }
 
-void Print(const TForm1& form) {
+std::string Printed(const TForm1& form) {
     const Game& game = form.GameControl();
     std::ostringstream text;
     text << "Generation " << game.State.Generation << '\n'
@@ -90,7 +110,7 @@ void Print(const TForm1& form) {
          << "PointsSet " << int{game.State.PointsSet} << '\n'
          << "GameStarted " << int{game.State.GameStarted} << '\n'
          << formats::BoardText(game.Board);
-    std::cout << text.str() << std::flush;
+    return text.str();
 }
 
 // The game in its Qt window, for as long as the script runs.
@@ -98,8 +118,8 @@ class Session {
 public:
     Session() {
         backend_.UseTimers(&clock_);
-        backend_.AnswerErrorBox = [](const std::string& title, const std::string& text) {
-            std::cout << "error box \"" << title << "\": \"" << text << "\"" << std::endl;  // then OK
+        backend_.AnswerErrorBox = [this](const std::string& title, const std::string& text) {
+            Report("error box \"" + title + "\": \"" + text + "\"\n");  // then OK
         };
         // As the program's main block, but the script drives the events instead of the message loop.
         Application->Initialize();
@@ -113,6 +133,7 @@ public:
 
     // The exit status of the tool once the command has run, if it is to stop now.
     std::optional<int> Run(const script::Command& command) {
+        output_fault_ = 0;
         if (command.What == script::Action::Snapshot) {
             if (const int fault = formats::WritePpm(ToImage(window_->Driver().ScreenImage()), command.File)) {
                 Fail("line " + std::to_string(command.Line) + ": cannot write " + script::Quoted(command.File, 200) +
@@ -120,18 +141,27 @@ public:
                 return kRunFault;
             }
         } else if (command.What == script::Action::Print) {
-            Print(*Form1);
+            Report(Printed(*Form1));
         } else {
             script::Apply(command, *window_);
         }
-        if (application_.Terminated()) {
-            std::cout << "exit " << kProgramExit << std::endl;
-            return kProgramExit;
+        if (application_.Terminated()) Report("exit " + std::to_string(kProgramExit) + "\n");
+        if (output_fault_ != 0) {
+            Fail("line " + std::to_string(command.Line) + ": cannot write standard output: " +
+                 std::strerror(output_fault_));
+            return kRunFault;
         }
+        if (application_.Terminated()) return kProgramExit;
         return std::nullopt;
     }
 
 private:
+    // What the command reports, unless an earlier report of it could not be written.
+    void Report(const std::string& text) {
+        if (output_fault_ == 0) output_fault_ = Say(text);
+    }
+
+    int output_fault_ = 0;
     // Declared so that the window goes before the clock its timer stops on, and both before Qt.
     // The backend names Qt's application after the program the tool stands in for.
     QtBackend backend_{"life"};
@@ -155,8 +185,12 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     static_assert(script::kLongestScript == 262144 && script::kLongestRun == 3600000, "as the usage says");
+    KeepClosedStandardDescriptors();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::cout << kUsage << std::endl;
+        if (const int fault = Say(std::string(kUsage) + "\n")) {
+            Fail(std::string("cannot write standard output: ") + std::strerror(fault));
+            return kRunFault;
+        }
         return 0;
     }
     if (argc > 2) {

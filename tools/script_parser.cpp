@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -133,6 +134,10 @@ bool EndsProgram(const Command& command) {
 
 // Why a file cannot be made or written at this path, or nothing.
 std::optional<std::string> CannotWrite(const std::string& path) {
+    // The system would take the name only up to a NUL, and no file is meant to be named with escapes.
+    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return "the name holds a control byte";
+    }
     struct stat status {};
     if (stat(path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) return "is a folder";

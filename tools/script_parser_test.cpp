@@ -251,7 +251,8 @@ TEST(ScriptParser, SnapshotPathsAreCheckedBeforeAnythingRuns) {
     fs::create_directories(folder / "sub");
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
 
-    for (const std::string& path : {folder / "new.ppm", folder / "old.ppm", folder / "sub/new.ppm", std::string("/dev/null")}) {
+    for (const std::string& path : {folder / "new.ppm", folder / "old.ppm", folder / "sub/new.ppm",
+                                    folder / "\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80.ppm", std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         const auto failure = CheckSnapshot(path);
         EXPECT_FALSE(failure) << failure->Reason;
@@ -272,6 +273,17 @@ TEST(ScriptParser, SnapshotPathsAreCheckedBeforeAnythingRuns) {
         const auto failure = CheckSnapshot(c.path);
         ASSERT_TRUE(failure);
         EXPECT_EQ(*failure, (script::Error{2, "cannot write \"" + c.path + "\": " + c.reason}));
+    }
+
+    // The system would take a name only up to a NUL; no name holds a control byte.
+    for (const char control : {'\0', '\x01', '\x1B', '\x7F'}) {
+        const std::string path = folder / "sh" + control + "wn.ppm";
+        SCOPED_TRACE(script::Quoted(path, 200));
+        const auto failure = CheckSnapshot(path);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, (script::Error{2, "cannot write " + script::Quoted(path, 200) +
+                                                  ": the name holds a control byte"}));
+        EXPECT_FALSE(fs::exists(folder / "sh"));
     }
 
     // Only the first bad one is told.
