@@ -12,8 +12,8 @@ struct GameWindow {
     GameWindow& operator=(const GameWindow&) = delete;
 
     HeadlessBackend backend;
+    TForm1* form = nullptr;  // before the application, which clears it when the form goes
     TApplication application{backend, "/usr/games/life"};
-    TForm1* form = nullptr;
 
     VirtualClock& Clock() { return backend.Clock(); }
     Game& GameControl() { return form->GameControl(); }

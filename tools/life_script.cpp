@@ -15,16 +15,14 @@
 
 #include <QImage>
 
-#include "driven_window.h"
 #include "formats.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/client_area.h"
-#include "platform/qt/form_window.h"
+#include "platform/qt/qt_driver.h"
 #include "platform/qt/qt_form.h"
 #include "platform/virtual_clock.h"
-#include "qt_driven_window.h"
-#include "script_parser.h"
+#include "qt_drive.h"
+#include "script.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -63,6 +61,7 @@ struct ReadResult {
 };
 
 ReadResult ReadScript(int fd) {
+    if (fd < 0) return {std::nullopt, std::strerror(errno)};
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -79,14 +78,6 @@ ReadResult ReadScript(int fd) {
                                       " bytes, the most a script may be"};
         }
     }
-}
-
-ReadResult ReadScriptFile(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {std::nullopt, std::strerror(errno)};
-    ReadResult result = ReadScript(fd);
-    close(fd);
-    return result;
 }
 
 formats::Image ToImage(const QImage& shown) {
@@ -112,64 +103,6 @@ std::string Printed(const TForm1& form) {
          << formats::BoardText(game.Board);
     return text.str();
 }
-
-// The game in its Qt window, for as long as the script runs.
-class Session {
-public:
-    Session() {
-        backend_.UseTimers(&clock_);
-        backend_.AnswerErrorBox = [this](const std::string& title, const std::string& text) {
-            Report("error box \"" + title + "\": \"" + text + "\"\n");  // then OK
-        };
-        // As the program's main block, but the script drives the events instead of the message loop.
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->MainForm()->Show();
-        QtDriver::Settle();
-        window_.emplace(QtWindowOf(*Form1), clock_);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    // The exit status of the tool once the command has run, if it is to stop now.
-    std::optional<int> Run(const script::Command& command) {
-        output_fault_ = 0;
-        if (command.What == script::Action::Snapshot) {
-            if (const int fault = formats::WritePpm(ToImage(window_->Driver().ScreenImage()), command.File)) {
-                Fail("line " + std::to_string(command.Line) + ": cannot write " + script::Quoted(command.File, 200) +
-                     ": " + std::strerror(fault));
-                return kRunFault;
-            }
-        } else if (command.What == script::Action::Print) {
-            Report(Printed(*Form1));
-        } else {
-            script::Apply(command, *window_);
-        }
-        if (application_.Terminated()) Report("exit " + std::to_string(kProgramExit) + "\n");
-        if (output_fault_ != 0) {
-            Fail("line " + std::to_string(command.Line) + ": cannot write standard output: " +
-                 std::strerror(output_fault_));
-            return kRunFault;
-        }
-        if (application_.Terminated()) return kProgramExit;
-        return std::nullopt;
-    }
-
-private:
-    // What the command reports, unless an earlier report of it could not be written.
-    void Report(const std::string& text) {
-        if (output_fault_ == 0) output_fault_ = Say(text);
-    }
-
-    int output_fault_ = 0;
-    // Declared so that the window goes before the clock its timer stops on, and both before Qt.
-    // The backend names Qt's application after the program the tool stands in for.
-    QtBackend backend_{"life"};
-    VirtualClock clock_;
-    // The tool stands in for the program, whose title comes from its file name.
-    TApplication application_{backend_, "life"};
-    std::optional<script::QtWindow> window_;
-};
 
 const char kUsage[] =
     "usage: life-script [SCRIPT | --help]\n"
@@ -197,7 +130,9 @@ int main(int argc, char** argv) {
         std::cerr << kUsage << std::endl;
         return kUsageFault;
     }
-    const ReadResult input = argc == 2 ? ReadScriptFile(argv[1]) : ReadScript(STDIN_FILENO);
+    const int script_file = argc == 2 ? open(argv[1], O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    const ReadResult input = ReadScript(script_file);
+    if (argc == 2 && script_file >= 0) close(script_file);
     if (!input.Text) {
         Fail("cannot read " + (argc == 2 ? script::Quoted(argv[1], 200) : std::string("standard input")) + ": " +
              input.Fault);
@@ -215,9 +150,44 @@ int main(int argc, char** argv) {
 
     // Before the backend exists: it keeps a platform already chosen.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Session session;
+    // Declared so that the window goes before the clock its timer stops on, and both before Qt.
+    // The backend names Qt's application after the program the tool stands in for.
+    QtBackend backend("life");
+    VirtualClock clock;
+    int output_fault = 0;  // the first of the current command's reports that could not be written
+    const auto report = [&output_fault](const std::string& text) {
+        if (output_fault == 0) output_fault = Say(text);
+    };
+    backend.UseTimers(&clock);
+    backend.AnswerErrorBox = [&report](const std::string& title, const std::string& text) {
+        report("error box \"" + title + "\": \"" + text + "\"\n");  // then OK
+    };
+    // As the program's main block, whose title comes from its file name, but the script drives the
+    // events instead of the message loop.
+    TApplication application(backend, "life");
+    application.CreateForm(Form1);
+    Form1->Show();
+    QtDriver::Settle();
+    QtFormBinding& window = QtWindowOf(*Form1);
+
     for (const script::Command& command : script.Commands) {
-        if (const auto status = session.Run(command)) return *status;
+        const std::string line = "line " + std::to_string(command.Line) + ": ";
+        if (command.What == script::Action::Snapshot) {
+            if (const int fault = formats::WritePpm(ToImage(QtDriver(window).ScreenImage()), command.File)) {
+                Fail(line + "cannot write " + script::Quoted(command.File, 200) + ": " + std::strerror(fault));
+                return kRunFault;
+            }
+        } else if (command.What == script::Action::Print) {
+            report(Printed(*Form1));
+        } else {
+            script::Apply(command, window, clock);
+        }
+        if (application.Terminated()) report("exit " + std::to_string(kProgramExit) + "\n");
+        if (output_fault != 0) {
+            Fail(line + "cannot write standard output: " + std::strerror(output_fault));
+            return kRunFault;
+        }
+        if (application.Terminated()) return kProgramExit;
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // The script language of life-script, read without running anything.
-#include "script_parser.h"
+#include "script.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
