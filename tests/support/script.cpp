@@ -11,16 +11,14 @@
 namespace script {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr std::string_view kSpace = " \t\r\v\f";
 
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsSpace(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !IsSpace(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
+    for (std::size_t start = line.find_first_not_of(kSpace); start != std::string_view::npos;) {
+        const std::size_t end = std::min(line.find_first_of(kSpace, start), line.size());
+        words.push_back(line.substr(start, end - start));
+        start = line.find_first_not_of(kSpace, end);
     }
     return words;
 }
