@@ -326,13 +326,17 @@ std::string AsAUser(const std::string& folder, const std::function<std::string()
         _exit(0);
     }
     close(said[1]);
+    if (child < 0) {
+        close(said[0]);
+        return "no child process";
+    }
     std::string text;
     char buffer[4096];
     for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
     close(said[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child process failed";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child process failed";
 }
 
 TEST(ScriptParser, SnapshotsWhereTheUserMayNotWrite) {
