@@ -464,7 +464,7 @@ def dismiss_with_return(session, program, box):
 def scenario_no_timers(session, args):
     """With no timer to be had from the start (--preload: a library that refuses every
     timerfd_create and timerfd_settime), the window opens all the same and the error box comes
-    up, a window of the process titled with the application's title, while the window stays.
+    up with it, a window of the process titled with the application's title, while the window stays.
     Dismissed with a real key, the game goes on: Pause then Continue life tries the timer again
     and says so again, Set points and a click draw the cell, Exit game ends the program with 0."""
     check(args.preload and os.path.isfile(args.preload), f"no library to preload at {args.preload!r}")
@@ -475,7 +475,7 @@ def scenario_no_timers(session, args):
     program = form.program
     box = error_box(session, program)
     check(form.window in visible_windows(session, TITLE), "the window went when the error box came")
-    checked = [f"the window {TITLE!r} shown and painted, and over it a visible window {box:#x} of the process "
+    checked = [f"the window {TITLE!r} shown and painted, and with it a visible window {box:#x} of the process "
                f"titled {APPLICATION_TITLE!r}, the error box"]
     dismiss_with_return(session, program, box)
     check(visible_windows(session, TITLE) == [form.window], "the window did not stay after the box went")
