@@ -48,8 +48,8 @@ public:
     TForm* MainForm() const { return main_form_; }
 
     // What an event handler raised: shown in an error box, then the program goes on. While a
-    // form is being made the box waits until the main form is shown (Run), so that it comes up
-    // over the window; any that still wait are shown before this one.
+    // form is being made the box waits until the main form is shown (Run), so that the window is
+    // there with it; any that still wait are shown before this one.
     void HandleException(const std::exception& error);
 
 private:
