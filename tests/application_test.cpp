@@ -10,6 +10,7 @@
 #include "game_fixture.h"
 #include "platform/label.h"
 #include "platform/placement.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -50,6 +51,72 @@ TEST(Application, OneAtATimeAndTheFormReferenceIsClearedWithIt) {
         EXPECT_EQ(application.MainForm(), form);
     }
     EXPECT_EQ(form, nullptr);
+}
+
+// A form whose making asks for a timer and then fails.
+class FormThatCannotBeMade : public TForm {
+public:
+    explicit FormThatCannotBeMade(TApplication& application) : TForm(application), timer_(application.Platform().Timers()) {
+        timer_.SetOnTimer([] {});
+        throw std::runtime_error("No room for the window");
+    }
+
+private:
+    TTimer timer_;
+};
+
+TEST(Application, WhatFormsReportAsTheyAreMadeIsShownOnceTheMainFormIsShown) {
+    HeadlessBackend backend;
+    TApplication application(backend, "/usr/games/life");
+    backend.Clock().SetRefusing(true);
+    TForm1* form = nullptr;
+    application.CreateForm(form);
+    EXPECT_TRUE(backend.ErrorBoxes().empty());
+    application.Run();
+    const std::vector<HeadlessBackend::ErrorBox> no_timers{{"life", "Not enough timers available."}};
+    EXPECT_EQ(backend.ErrorBoxes(), no_timers);
+    application.Run();  // shown once only
+    EXPECT_EQ(backend.ErrorBoxes(), no_timers);
+}
+
+TEST(Application, AnErrorReportedBeforeTheMainFormIsShownComesAfterTheHeldOnes) {
+    HeadlessBackend backend;
+    TApplication application(backend, "/usr/games/life");
+    backend.Clock().SetRefusing(true);
+    TForm1* form = nullptr;
+    application.CreateForm(form);
+    TMenuItem item("x");
+    item.OnClick = [] { throw std::runtime_error("Out of paper"); };
+    item.Click();
+    const std::vector<HeadlessBackend::ErrorBox> in_order{{"life", "Not enough timers available."},
+                                                          {"life", "Out of paper."}};
+    EXPECT_EQ(backend.ErrorBoxes(), in_order);
+    application.Run();
+    EXPECT_EQ(backend.ErrorBoxes(), in_order);
+}
+
+TEST(Application, AFormThatCannotBeMadeRaisesItsErrorAndLeavesNoForm) {
+    // What the program's main block's last handler then does: shows what the form reported
+    // before it failed, then the error itself.
+    HeadlessBackend backend;
+    TApplication application(backend, "/usr/games/life");
+    backend.Clock().SetRefusing(true);
+    FormThatCannotBeMade* form = nullptr;
+    try {
+        application.CreateForm(form);
+        FAIL() << "no error raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "No room for the window");
+        EXPECT_EQ(form, nullptr);
+        EXPECT_EQ(application.MainForm(), nullptr);
+        EXPECT_TRUE(backend.ErrorBoxes().empty());
+        application.HandleException(error);
+    }
+    const std::vector<HeadlessBackend::ErrorBox> expected{{"life", "Not enough timers available."},
+                                                          {"life", "No room for the window."}};
+    EXPECT_EQ(backend.ErrorBoxes(), expected);
+    application.Run();  // no main form: nothing shown, nothing run
+    EXPECT_EQ(backend.ErrorBoxes(), expected);
 }
 
 // A window system that measures text by its font (italics a pixel wider a character) and keeps

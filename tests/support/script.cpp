@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/text_quote.h"
+
 namespace script {
 namespace {
 
@@ -141,20 +143,7 @@ std::optional<std::string> CannotWrite(const std::string& path) {
 
 }  // namespace
 
-std::string Quoted(std::string_view word, std::size_t longest) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string quoted = "\"";
-    for (std::size_t i = 0; i < word.size() && i < longest; ++i) {
-        const auto byte = static_cast<unsigned char>(word[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            quoted += static_cast<char>(byte);
-        } else {
-            quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-        }
-    }
-    if (word.size() > longest) quoted += "\xE2\x80\xA6";  // …
-    return quoted + "\"";
-}
+std::string Quoted(std::string_view word, std::size_t longest) { return QuotedText(word, longest); }
 
 std::string Text(const Command& command) {
     std::string text(NameOf(command.What));
