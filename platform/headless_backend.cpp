@@ -8,8 +8,12 @@ public:
     void Show() override {}
     void Invalidate(const PixelRect&) override {}
     void Drawn() override {}
-    void GridCellChanged(AccessibleGrid::Place cell) override { backend_.changed_cells_.push_back(cell); }
-    void GridFocusMoved() override { ++backend_.focus_moves_; }
+    void GridCellChanged(AccessibleGrid::Place cell) override {
+        if (backend_.noting_) backend_.changed_cells_.push_back(cell);
+    }
+    void GridFocusMoved() override {
+        if (backend_.noting_) ++backend_.focus_moves_;
+    }
 
 private:
     HeadlessBackend& backend_;

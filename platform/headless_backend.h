@@ -27,13 +27,15 @@ public:
     void QuitMessageLoop() override { ++quit_requests_; }
 
     VirtualClock& Clock() { return clock_; }
-    // What the forms told their windows for assistive technologies, in order.
-    const std::vector<AccessibleGrid::Place>& ChangedCells() const { return changed_cells_; }
-    int FocusMoves() const { return focus_moves_; }
-    void ForgetAccessibilityNotes() {
+    // What the forms tell their windows for assistive technologies from now on, in order; noted
+    // only when asked for, as a long game would pile up a note for every cell that changed.
+    void NoteAccessibility() {
+        noting_ = true;
         changed_cells_.clear();
         focus_moves_ = 0;
     }
+    const std::vector<AccessibleGrid::Place>& ChangedCells() const { return changed_cells_; }
+    int FocusMoves() const { return focus_moves_; }
     const std::vector<ErrorBox>& ErrorBoxes() const { return error_boxes_; }
     int QuitRequests() const { return quit_requests_; }
 
@@ -43,6 +45,7 @@ private:
     int quit_requests_ = 0;
     std::vector<AccessibleGrid::Place> changed_cells_;
     int focus_moves_ = 0;
+    bool noting_ = false;
 
     friend class HeadlessForm;
 };

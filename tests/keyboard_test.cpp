@@ -135,21 +135,22 @@ TEST(Keyboard, ARowLaidAcrossTheSeamTurnsIntoAColumn) {
 
 TEST(Accessibility, TheWindowHearsOfEveryCellThatChangesAndOfNoOther) {
     GameWindow window;
+    window.backend.NoteAccessibility();
     window.Choose(4);
     Keys(window, {VK_RIGHT, VK_SPACE, VK_DOWN, VK_SPACE, VK_DOWN, VK_SPACE});  // a column at (0, 0..2)
     EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 0}, {0, 1}, {0, 2}}));
     EXPECT_EQ(window.backend.FocusMoves(), 3);
 
-    window.backend.ForgetAccessibilityNotes();
+    window.backend.NoteAccessibility();
     window.Choose(1);
     window.Clock().Advance(1000);  // the column turns into a row across the seam
     EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 0}, {0, 2}, {1, 1}, {31, 1}}));
 
-    window.backend.ForgetAccessibilityNotes();
+    window.backend.NoteAccessibility();
     window.Choose(4);  // the new board: the row's three cells die
     EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 1}, {1, 1}, {31, 1}}));
 
-    window.backend.ForgetAccessibilityNotes();
+    window.backend.NoteAccessibility();
     Keys(window, {VK_ESCAPE});
     Click(*window.form, {25, 25});
     EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 0}}));

@@ -87,8 +87,10 @@ def menu_text_runs(shot, left, top, width, height):
     return [tuple(run) for run in runs], (min(rows), max(rows)) if rows else None
 
 
-def launch(session, life):
-    program = session.start_program(life)
+def launch(session, life, **start):
+    """The program started (start: how, as XSession.start_program takes it) and its window
+    found, once painted."""
+    program = session.start_program(life, **start)
     window = session.find_window(program, TITLE)
     info = session.window_info(window)
     check(info["width"] == CLIENT_WIDTH, f"window width {info['width']}, expected {CLIENT_WIDTH}")

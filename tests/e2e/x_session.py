@@ -305,8 +305,16 @@ class XSession:
         env["GSETTINGS_BACKEND"] = "memory"  # its defaults, nothing written
         return ["metacity", "--sm-disable", "--no-composite"]
 
-    def start_program(self, life):
-        process = self._spawn([life], "life.log")
+    def start_program(self, life, env=None, closed_streams=()):
+        """The program, its output in life.log. env: its environment, the session's if None;
+        closed_streams: the standard streams (0 to 2) it is started without."""
+
+        def prepare():
+            _die_with_parent()
+            for stream in closed_streams:
+                os.close(stream)
+
+        process = self._spawn([life], "life.log", env=env, preexec_fn=prepare)
         return Program(process, os.path.join(self.work_dir, "life.log"))
 
     def close(self):
