@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -83,6 +84,12 @@ public:
         return nullptr;
     }
     QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        // With the keyboard, the board or its cell is the focused one.
+        if (FormAccessibility* parts = Parts(); parts != nullptr && parts->Board() != nullptr) state.focused = false;
+        return state;
+    }
     QAccessibleInterface* focusChild() const override {
         if (FormAccessibility* parts = Parts(); parts != nullptr && widget()->hasFocus()) {
             if (QAccessibleInterface* cell = parts->FocusedCell()) return cell;
@@ -335,6 +342,14 @@ QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
 FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
     : QObject(&client), client_(client), form_(form) {
     for (const TLabel* label : form_.Labels()) label_captions_.push_back(FromUtf8(label->Caption()));
+    client_.installEventFilter(this);
+}
+
+bool FormAccessibility::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+        QMetaObject::invokeMethod(this, [this] { FocusMoved(); }, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 FormAccessibility::~FormAccessibility() {

@@ -48,6 +48,13 @@ public:
     void LabelChanged(const TLabel& label);
 
     ClientArea& Client() const { return client_; }
+
+protected:
+    // The client area taking the keyboard: the part that has it is told, after Qt tells of the
+    // client area itself.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     TForm& Form() const { return form_; }
     const AccessibleGrid* Grid() const;
     AccessibleGrid* Grid();

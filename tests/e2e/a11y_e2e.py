@@ -23,7 +23,7 @@ import life_e2e
 import picture
 from atspi_session import (AccessibleSession, action_names, child_by_role, children, describe, do_action,
                            extents, states)
-from life_e2e import ABOVE_LABELS, EXIT_GAME, PAUSE, SET_POINTS, START_GAME
+from life_e2e import ABOVE_LABELS, PAUSE, SET_POINTS, START_GAME
 from x_session import WINDOW_MANAGERS, TestFailure, check, require_tools, run_scenario, wait_until
 
 ENTRY_NAMES = ["Начать игру", "Пауза", "Продолжить жизнь", "Задать точки", "Настройка", "Выход из игры"]
@@ -205,10 +205,15 @@ FOCUS_STEPS = [
 def scenario_focus_events(session, args):
     """The events heard while the menu bar is moved through with F10 and the arrows name each entry,
     and the cursor's moves on the board name each cell; Space is told as the cell's new state."""
-    game = start(session, args, listen=["object:state-changed:focused", "object:state-changed:checked"])
+    # The pointer off the window before it maps: without a window manager the keyboard follows the
+    # pointer until the window is given it.
     session.run(["xdotool", "mousemove", "0", "0"])
+    game = start(session, args, listen=["object:state-changed:focused", "object:state-changed:checked"])
     life_e2e.focus_window(session, game.form)
-    time.sleep(0.3)  # nothing is awaited here: the window's own activation events are let by
+    # The window's keyboard goes to the client area, and within it to the board (a window manager
+    # may have given it the keyboard as it mapped, before it was asked to).
+    session.wait_for("the board to have the focus", lambda: [e for e in session.events if e[0].endswith(
+        "focused") and e[3] == 1 and e[1] == "table"])
     session.take_events()
     checked = []
     for keys, names in FOCUS_STEPS:
@@ -222,7 +227,7 @@ def scenario_focus_events(session, args):
             heard = session.wait_for(f"{len(names)} focus events after {' '.join(keys)}", focused, 5)
         except TestFailure:
             raise TestFailure(f"after {' '.join(keys)} heard {session.events}, expected focus on {names}") from None
-        time.sleep(0.2)  # and no more than those
+        # Any more would be in the next step's.
         heard = [e for e in session.take_events() if e[0] == "object:state-changed:focused" and e[3] == 1]
         check([e[2] for e in heard] == names, f"after {' '.join(keys)} the focus went to {[e[2] for e in heard]}, "
                                               f"expected {names}")
@@ -252,21 +257,27 @@ def scenario_generation(session, args):
     session.take_events()
     game.form.click_entry(START_GAME)
     session.wait_for("generation 3 in the count's text", lambda: game.count.queryText().getText(0, -1) == "3", 10)
-    game.form.click_entry(PAUSE)
-    time.sleep(0.7)  # a generation that was due by the Pause comes in now
-    final = game.count.queryText().getText(0, -1)
-    heard = session.take_events()
+
+    def whole_generations():
+        # Each generation's four cells are told before its count: the events up to a count.
+        heard = session.events
+        inserted = [e[4] for e in heard if e[0] == "object:text-changed:insert" and e[1] == "label"]
+        flips = [e for e in heard if e[0] == "object:state-changed:checked"]
+        return heard if len(flips) == 4 * len(inserted) else None
+
+    heard = session.wait_for("the events of whole generations", whole_generations)
+    session.take_events()
     inserted = [e[4] for e in heard if e[0] == "object:text-changed:insert" and e[1] == "label"]
     renamed = [e for e in heard if e[0] == "object:property-change:accessible-name" and e[1] == "label"]
-    expected = [str(k) for k in range(1, int(final) + 1)]
-    check(inserted == expected, f"the count's text changes heard {inserted}, expected {expected}")
+    final = inserted[-1]
+    expected = [str(k) for k in range(1, len(inserted) + 1)]
+    check(len(inserted) >= 3 and inserted == expected, f"the count's text changes heard {inserted}")
     check(len(renamed) == len(expected), f"{len(renamed)} name changes of the count for {len(expected)} generations")
     flips = [e for e in heard if e[0] == "object:state-changed:checked"]
-    # A blinker changes four cells a generation.
-    check(len(flips) == 4 * len(expected), f"{len(flips)} checked events for {len(expected)} generations")
-    check(game.count.name == final, f"the count is named {game.count.name!r}, its text {final!r}")
+    check(game.count.name in (final, str(int(final) + 1)), f"the count is named {game.count.name!r}")
+    game.form.click_entry(PAUSE)
     return [f"generations 1 to {final}: the count's text inserted {inserted}, one name change each "
-            f"({len(renamed)}), {len(flips)} cells' checked events (four a generation); then Pause"]
+            f"({len(renamed)}), {len(flips)} cells' checked events (four a generation, each before the count)"]
 
 
 def scenario_extents(session, args):
@@ -419,10 +430,11 @@ def scenario_orca(session, args):
     check(not others, f"another Orca runs already (pids {others}): Orca waits until it ends")
     orca = Orca(session)
     orca.ready()
+    session.run(["xdotool", "mousemove", "0", "0"])  # as in scenario_focus_events
     game = start(session, args)
-    session.run(["xdotool", "mousemove", "0", "0"])
     life_e2e.focus_window(session, game.form)
     transcript = orca.wait_for("Life frame.", "the window got the focus", 15)
+    transcript += orca.wait_for(f"{BOARD_NAME}.", "the window got the focus")  # the board has the keyboard
     for keys, expected in ORCA_STEPS:
         session.run(["xdotool", "key", "--delay", "60"] + keys)
         transcript += orca.wait_for(expected, " ".join(keys))

@@ -105,10 +105,12 @@ class AccessibleSession(XSession):
         return taken
 
     def wait_for(self, what, probe, timeout=10):
-        """wait_until with the events pumped between probes."""
+        """wait_until with the events pumped between probes; an empty list or other false value
+        is not there yet."""
         def pumped():
             self.pump()
-            return probe()
+            value = probe()
+            return value if value else None
         return wait_until(what, pumped, timeout)
 
     def application(self, name, program, timeout=20, with_windows=True):
