@@ -1,9 +1,8 @@
 #include "platform/qt/board_accessible.h"
 
-#include <utility>
-
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <QAccessibleWidget>
 #include <QEvent>

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QObject>
 #include <QRect>
+#include <QString>
 
 #include "platform/accessible_grid.h"
 
@@ -14,8 +15,8 @@ class TForm;
 class TLabel;
 
 // What a screen reader finds in a form's client area, over Qt's accessibility bridge (AT-SPI on
-// Linux): the grid the form draws by hand, as a table of one cell per place (no widgets behind
-// them), and the form's labels as static text. The client area's own interface (its Qt
+// Linux): the grid the form draws by hand, as a table of check boxes, one per cell (no widgets
+// behind them), and the form's labels as static text. The client area's own interface (its Qt
 // accessibility factory is InstallAccessibleFactory) asks this object, its child, for them.
 //
 // The cells' and labels' interfaces are made when first asked for and live as long as this
@@ -48,16 +49,14 @@ public:
     void LabelChanged(const TLabel& label);
 
     ClientArea& Client() const { return client_; }
+    TForm& Form() const { return form_; }
+    const AccessibleGrid* Grid() const;
+    AccessibleGrid* Grid();
 
 protected:
     // The client area taking the keyboard: the part that has it is told, after Qt tells of the
     // client area itself.
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-public:
-    TForm& Form() const { return form_; }
-    const AccessibleGrid* Grid() const;
-    AccessibleGrid* Grid();
 
 private:
     QAccessibleInterface* Registered(QAccessible::Id& id, QAccessibleInterface* (*make)(FormAccessibility&, int),
@@ -71,8 +70,9 @@ private:
     std::vector<QString> label_captions_;     // as last told, so a change is told once
 };
 
-// The client area's accessibility, from the FormAccessibility child given to it. Installed once
-// for the program, before the first client area is made.
+// The program's own accessible interfaces, for Qt's accessibility factory: the form's window, its
+// client area (from the FormAccessibility child given to it), its menu bar and entries
+// (AccessibleMenuBarPart). Installed before the first window is made; installing again does nothing.
 void InstallAccessibleFactory();
 
 // A box of a widget's window in Qt's screen coordinates (logical pixels, as QWidget::mapToGlobal

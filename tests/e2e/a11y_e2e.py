@@ -366,13 +366,15 @@ class Orca:
         return spoken
 
     def wait_for(self, expected, after, timeout=10):
-        """Waits until Orca says `expected` (a whole utterance) after what it said before; returns
-        what it said up to it."""
+        """Waits until Orca says `expected` (a whole utterance, or any of a tuple of them) after
+        what it said before; returns what it said up to it."""
+        accepted = expected if isinstance(expected, tuple) else (expected,)
+
         def said():
             check(self.process.poll() is None, f"Orca ended with {self.process.poll()}; see orca.log")
             spoken = self.utterances()
             for k in range(self.read, len(spoken)):
-                if spoken[k] == expected:
+                if spoken[k] in accepted:
                     return spoken[self.read:k + 1]
             return None
 
@@ -418,7 +420,9 @@ ORCA_STEPS = [
 ]
 ORCA_AFTER_START = ["not checked", "checked"]
 ORCA_PAUSE_AND_EXIT = [
-    (["F10"], "Начать игру."), (["Right"], "Пауза."), (["Return"], f"{cell_name(2, 0)} check box checked."),
+    # The blinker goes on while the menu is moved through: paused, the cell is alive or dead.
+    (["F10"], "Начать игру."), (["Right"], "Пауза."),
+    (["Return"], (f"{cell_name(2, 0)} check box checked.", f"{cell_name(2, 0)} check box not checked.")),
     (["F10"], "Начать игру."), (["Left"], "Выход из игры."), (["Return"], None),
 ]
 
