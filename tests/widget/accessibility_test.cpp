@@ -55,7 +55,7 @@ struct AccessibleWindow : QtGameWindow {
     }
 };
 
-TEST(Accessibility, TheClientAreaHoldsTheBoardAndBothLabels) {
+TEST(AccessibleWindow, TheClientAreaHoldsTheBoardAndBothLabels) {
     AccessibleWindow window;
     QAccessibleInterface* client = window.Client();
     ASSERT_NE(client, nullptr);
@@ -89,7 +89,7 @@ TEST(Accessibility, TheClientAreaHoldsTheBoardAndBothLabels) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(client->indexOfChild(client->child(i)), i);
 }
 
-TEST(Accessibility, EachCellSaysWhereItIsAndSitsOverItsDisc) {
+TEST(AccessibleWindow, EachCellSaysWhereItIsAndSitsOverItsDisc) {
     AccessibleWindow window;
     QAccessibleInterface* board = window.Board();
     const QWidget& client = window.Window().Client();
@@ -114,7 +114,7 @@ TEST(Accessibility, EachCellSaysWhereItIsAndSitsOverItsDisc) {
     }
 }
 
-TEST(Accessibility, AClickedCellReadsCheckedAndItsNeighbourNot) {
+TEST(AccessibleWindow, AClickedCellReadsCheckedAndItsNeighbourNot) {
     AccessibleWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
     window.ClickCell(4, 3);
@@ -125,7 +125,7 @@ TEST(Accessibility, AClickedCellReadsCheckedAndItsNeighbourNot) {
     EXPECT_FALSE(window.Cell(4, 3)->state().checked);
 }
 
-TEST(Accessibility, TheCellsActionTogglesItAsAClickDoes) {
+TEST(AccessibleWindow, TheCellsActionTogglesItAsAClickDoes) {
     AccessibleWindow window;
     QAccessibleInterface* cell = window.Cell(7, 2);
     QAccessibleActionInterface* actions = cell->actionInterface();
@@ -148,7 +148,7 @@ TEST(Accessibility, TheCellsActionTogglesItAsAClickDoes) {
     EXPECT_FALSE(cell->state().checked);
 }
 
-TEST(Accessibility, TheFocusFollowsTheCursor) {
+TEST(AccessibleWindow, TheFocusFollowsTheCursor) {
     AccessibleWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
     EXPECT_TRUE(window.Board()->state().focused);  // the client area has the keyboard, no cursor yet
@@ -180,7 +180,7 @@ TEST(Accessibility, TheFocusFollowsTheCursor) {
     }
 }
 
-TEST(Accessibility, CellsReadTheirStateWhateverToggledThem) {
+TEST(AccessibleWindow, CellsReadTheirStateWhateverToggledThem) {
     AccessibleWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
     Tap(Qt::Key_Down);
@@ -203,7 +203,7 @@ TEST(Accessibility, CellsReadTheirStateWhateverToggledThem) {
     }
 }
 
-TEST(Accessibility, TheCountReadsEachGeneration) {
+TEST(AccessibleWindow, TheCountReadsEachGeneration) {
     AccessibleWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
     window.ClickCell(9, 5);
@@ -223,7 +223,7 @@ TEST(Accessibility, TheCountReadsEachGeneration) {
     }
 }
 
-TEST(Accessibility, MenuEntriesAreNamedByTheirCaptionsAndFocusedByTheKeys) {
+TEST(AccessibleWindow, MenuEntriesAreNamedByTheirCaptionsAndFocusedByTheKeys) {
     AccessibleWindow window;
     QMenuBar& bar = window.Window().MenuBar();
     QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(&bar);
@@ -264,7 +264,7 @@ TEST(Accessibility, MenuEntriesAreNamedByTheirCaptionsAndFocusedByTheKeys) {
     EXPECT_EQ(window.State().PointsSet, 1);
 }
 
-TEST(Accessibility, TheWindowIsNamedForTheProgramAndKeepsItsTitle) {
+TEST(AccessibleWindow, TheWindowIsNamedForTheProgramAndKeepsItsTitle) {
     AccessibleWindow window;
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window.Window().Window());
     ASSERT_NE(frame, nullptr);
