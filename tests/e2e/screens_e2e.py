@@ -278,7 +278,7 @@ def scenario_fit(session, args):
     last = {}
 
     def placed():
-        frame, info = session.outermost(form.window)
+        info = session.visible_frame(form.window)
         x = fit_span(designed[0], info["width"], area[0], area[2])
         y = fit_span(designed[1], info["height"], area[1], area[3])
         last.update(frame=info, expected=(x, y))
@@ -300,7 +300,7 @@ def scenario_fit(session, args):
           and frame["y"] + frame["height"] <= area[3], f"the window {frame} leaves the work area {area}")
 
     time.sleep(1)
-    _, again = session.outermost(form.window)
+    again = session.visible_frame(form.window)
     check((again["x"], again["y"]) == at, f"a second later the outer corner is at ({again['x']}, {again['y']})")
     if scale == 1:
         info = session.window_info(form.window)

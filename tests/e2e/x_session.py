@@ -1,6 +1,7 @@
 """One X server of a test's own (Xvfb on a free display), optionally a window manager (openbox,
-icewm, fluxbox, xfwm4 or metacity, each in a home of its own, with a session bus of its own where
-it keeps its settings there), the program under test, and the X tools the tests drive it with.
+icewm, fluxbox, xfwm4, metacity, or the desktops' own: mutter as GNOME runs it on X11, kwin_x11 as
+KDE Plasma does; each in a home of its own, with a session bus of its own where it keeps its
+settings there), the program under test, and the X tools the tests drive it with.
 Everything started here is ended by close(), and dies with the test's process if that is killed."""
 
 import ctypes
@@ -15,7 +16,7 @@ import time
 import picture
 
 SCREEN = "1280x1024x24"
-WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity")
+WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity", "mutter", "kwin")
 
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -54,7 +55,7 @@ def require_tools(names):
     missing = [name for name in names if shutil.which(name) is None]
     check(not missing, "missing tools: " + ", ".join(missing) +
           " (Debian packages xvfb, xdotool, x11-utils, imagemagick, wmctrl, dbus-daemon and the window "
-          "managers openbox, icewm, fluxbox, xfwm4, metacity)")
+          "managers openbox, icewm, fluxbox, xfwm4, metacity, mutter, kwin-x11)")
 
 
 def _die_with_parent(death_signal=signal.SIGTERM):
@@ -236,6 +237,8 @@ class XSession:
             "fluxbox": self._fluxbox_argv,
             "xfwm4": self._xfwm4_argv,
             "metacity": self._metacity_argv,
+            "mutter": self._mutter_argv,
+            "kwin": self._kwin_argv,
         }
         check(name in argv_for, f"unknown window manager {name!r}")
         home = os.path.join(self.work_dir, f"{name}-home")
@@ -243,7 +246,7 @@ class XSession:
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"))
         argv = argv_for[name](home, env)
-        if name in ("xfwm4", "metacity"):
+        if name in ("xfwm4", "metacity", "mutter", "kwin"):
             env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
         manager = self._spawn(argv, f"{name}.log", env=env, preexec_fn=_die_at_once_with_parent)
 
@@ -257,6 +260,9 @@ class XSession:
             return self.run(["xwininfo", "-id", found.group(1)], check_rc=False) != ""
 
         wait_until(f"{name} to manage the screen", managing, 20)
+        if name == "kwin":
+            # kwin drops the first key it hears after it has started: a Shift of no consequence.
+            self.run(["xdotool", "key", "shift"])
 
     def _start_session_bus(self, env):
         """A D-Bus session bus for the window manager alone; its address."""
@@ -304,6 +310,18 @@ class XSession:
     def _metacity_argv(self, home, env):
         env["GSETTINGS_BACKEND"] = "memory"  # its defaults, nothing written
         return ["metacity", "--sm-disable", "--no-composite"]
+
+    def _mutter_argv(self, home, env):
+        env["GSETTINGS_BACKEND"] = "memory"  # its defaults, nothing written
+        return ["mutter", "--x11", "--replace", "--sm-disable"]
+
+    def _kwin_argv(self, home, env):
+        # Its defaults, with the Breeze frame that Plasma has (kwin-style-breeze).
+        return ["kwin_x11", "--replace"]
+
+    def screen_size(self):
+        width, height = self.screen.split("x")[:2]
+        return int(width), int(height)
 
     def start_program(self, life, env=None, closed_streams=()):
         """The program, its output in life.log. env: its environment, the session's if None;
@@ -378,6 +396,23 @@ class XSession:
             if info["parent"] == info["root"]:
                 return window, info
             window = info["parent"]
+
+    def visible_frame(self, window):
+        """The frame as the window manager draws it, as a dict of x, y, width, height: the
+        outermost window (inside its X border), or where that is larger than the window grown by
+        the _NET_FRAME_EXTENTS the window manager publishes (mutter's frame window also holds
+        invisible resize borders), the window so grown."""
+        frame, outer = self.outermost(window)
+        box = {key: outer[key] for key in ("x", "y", "width", "height")}
+        line = self.property(window, "_NET_FRAME_EXTENTS")
+        extents = [int(n) for n in re.findall(r"\d+", line.split("=", 1)[1])] if "=" in line else []
+        if frame == window or len(extents) != 4:
+            return box
+        left, right, top, bottom = extents
+        info = self.window_info(window)
+        drawn = {"x": info["x"] - left, "y": info["y"] - top, "width": info["width"] + left + right,
+                 "height": info["height"] + top + bottom}
+        return drawn if outer["width"] > drawn["width"] or outer["height"] > drawn["height"] else box
 
     def property(self, window, name):
         return self.run(["xprop", "-id", str(window), name]).strip()
