@@ -3,10 +3,10 @@
 #include "platform/qt/x11_connection.h"
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -27,41 +27,33 @@ std::optional<std::vector<std::uint32_t>> Property32(xcb_connection_t* connectio
 
 }  // namespace
 
-std::optional<QMargins> RequestFrameExtents(QWidget& widget, int timeout_ms) {
+bool X11WindowManagerHoldsStep(QWidget& widget) {
     xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr) return std::nullopt;
-    const auto window = static_cast<xcb_window_t>(widget.winId());
+    if (connection == nullptr) return false;
     const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    if (geometry == nullptr) return std::nullopt;
-    const xcb_window_t root = geometry->root;
-    // Only a window manager that says it answers the request is asked.
-    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const auto supported = Property32(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM);
-    if (!supported || std::find(supported->begin(), supported->end(), request) == supported->end()) {
-        return std::nullopt;
-    }
-    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = request;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-    // The answer is a property on the window; waited for here, before the window is shown.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (true) {
-        const auto values = Property32(connection, window, extents, XCB_ATOM_CARDINAL);
-        if (values && values->size() >= 4) {
-            const auto& v = *values;  // left, right, top, bottom
-            return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
-                            static_cast<int>(v[3]));
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, static_cast<xcb_window_t>(widget.winId())),
+                               nullptr));
+    if (geometry == nullptr) return false;
+    // The window manager names itself on its check window, which names itself too (EWMH).
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+    const auto named = Property32(connection, geometry->root, check, XCB_ATOM_WINDOW);
+    if (!named || named->empty()) return false;
+    const xcb_window_t manager = (*named)[0];
+    const auto itself = Property32(connection, manager, check, XCB_ATOM_WINDOW);
+    if (!itself || itself->empty() || (*itself)[0] != manager) return false;
+    const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+    const ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, manager, Atom(connection, "_NET_WM_NAME"), utf8, 0, 64), nullptr));
+    if (reply == nullptr || reply->format != 8) return false;
+    const std::string_view name(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+    // Those that maximize a window with a least size and a resize step while they hold its
+    // size otherwise, measured; icewm names its version after its own name.
+    constexpr std::array<std::string_view, 5> kHolding = {"Openbox", "IceWM", "Fluxbox", "Xfwm4", "Metacity"};
+    return std::any_of(kHolding.begin(), kHolding.end(), [name](std::string_view holding) {
+        return name == holding || (name.substr(0, holding.size()) == holding && name.size() > holding.size() &&
+                                   name[holding.size()] == ' ');
+    });
 }
 
 void SetIconName(QWidget& window, const QString& name) {

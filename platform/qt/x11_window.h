@@ -1,9 +1,5 @@
 #pragma once
 
-#include <optional>
-
-#include <QMargins>
-
 class QString;
 class QWidget;
 
@@ -11,7 +7,8 @@ class QWidget;
 // Qt sets only the EWMH one, _NET_WM_ICON_NAME. Does nothing on other platforms.
 void SetIconName(QWidget& window, const QString& name);
 
-// The frame the X11 window manager will give a window not yet mapped, asked of it
-// (_NET_REQUEST_FRAME_EXTENTS) and awaited for up to timeout_ms: none where no window manager
-// answers it (and on other platforms); zero margins where it gives no frame.
-std::optional<QMargins> RequestFrameExtents(QWidget& window, int timeout_ms);
+// Whether the X11 window manager is one that maximizes a window given a least size and a resize
+// step that leaves it no other size, while it holds the window at its size otherwise (openbox,
+// icewm, fluxbox, xfwm4, metacity); read from the name it gives itself. False for any other
+// and on other platforms.
+bool X11WindowManagerHoldsStep(QWidget& window);

@@ -333,9 +333,9 @@ TILING_KEYS = {"kwin": ["super+Left", "super+Down", "super+Right", "super+Up"],
                "mutter": ["super+Left", "super+Right", "super+Up"]}
 # Where a window dragged by its title bar to a screen edge is tiled or maximized.
 EDGE_SNAPS = ("kwin", "mutter")
-# Where nothing holds the window's size against another client: no window manager, and fluxbox,
-# which gives another client the size it asks whatever the window's hints.
-OTHER_CLIENTS_RESIZE = ("none", "fluxbox")
+# Where nothing holds the window's size against another client: no window manager, fluxbox and xfwm4,
+# which give another client the size it asks whatever the window's hints.
+OTHER_CLIENTS_RESIZE = ("none", "fluxbox", "xfwm4")
 HOLD_SECONDS = 1.0  # how long a size is watched that must not change
 # Fluxbox's frame edges move the window; it resizes by Alt and the right button, from the
 # corner nearest the pointer.
@@ -438,7 +438,7 @@ def scenario_fixed_border(session, args):
     blue and keeps the board and restoring gives back 677 x 545 at the same place, elsewhere a
     maximize request changes nothing; the desktops' tiling keys and title bar drags to a screen
     edge change nothing; a burst of identical resize requests from another client is refused by
-    the window manager, or, where nobody holds the size (no window manager, fluxbox), the window
+    the window manager, or, where nobody holds the size (no window manager, fluxbox, xfwm4), the window
     shows the size it was given. Without a window manager, only the burst."""
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     form = launch(session, args.life)

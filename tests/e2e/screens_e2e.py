@@ -5,7 +5,7 @@ a closed standard error, and a Wayland session. The program is the real one, in 
 (Xvfb) or a real headless Wayland compositor (sway), driven with real input: XTEST (xdotool) under
 X, a virtual pointer of the compositor's under Wayland.
 
-    screens_e2e.py --life PATH --reference DIR --work DIR [--wm {none,openbox}]
+    screens_e2e.py --life PATH --reference DIR --work DIR [--wm {none,openbox,...,mutter,kwin}]
                    [--screen WxH] [--dpi N] [--panel PIXELS] SCENARIO
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
@@ -23,7 +23,7 @@ import life_e2e
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
 from wayland_session import WaylandSession, WestonSession
-from x_session import Program, TestFailure, XSession, check, require_tools, run_scenario, wait_until
+from x_session import WINDOW_MANAGERS, Program, TestFailure, XSession, check, require_tools, run_scenario, wait_until
 
 TITLE = life_e2e.TITLE
 DESIGNED_PLACE = life_e2e.FORM_POSITION
@@ -662,7 +662,7 @@ def main():
     parser.add_argument("--life", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--wm", choices=("none", "openbox"), default="none")
+    parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("--screen", default="1280x1024")
     parser.add_argument("--dpi", type=int, default=96)
     parser.add_argument("--panel", type=int, default=0, help="openbox's bottom margin, as a panel takes it")
@@ -683,8 +683,8 @@ def main():
             require_tools(["weston", "weston-screenshooter", "convert"])
             return ON_WESTON[args.scenario](open_session(WestonSession(args.work, *args.screen_size)), args)
         tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "xrdb"]
-        if args.wm == "openbox":
-            tools.append("openbox")
+        if args.wm != "none":
+            tools.append({"kwin": "kwin_x11"}.get(args.wm, args.wm))
         require_tools(tools)
         session = open_session(XSession(args.work, args.wm, screen=f"{args.screen}x24", dpi=args.dpi))
         return SCENARIOS[args.scenario](session, args)
