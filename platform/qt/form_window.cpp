@@ -111,15 +111,14 @@ void FormWindow::FitOnScreen(const QMargins& frame) {
     if (place == designed_place_ && !isVisible()) return;  // as designed
     if (isVisible() && place == frameGeometry().topLeft()) return;
     // The window's own corner is placed, where the frame will not move it, and so once shown
-    // too: Qt tells the window manager how to read a place (the frame's corner or the window's)
-    // in the size hints, and mutter and kwin read a move of a shown window the way it was first
-    // placed, one title bar too high if it changed.
+    // too: mutter and kwin read a move of the frame's corner of a shown window one title bar
+    // too high.
     setGeometry(QRect(place + QPoint(frame.left(), frame.top()), size()));
 }
 
 bool FormWindow::FrameWatch::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::Expose && type != QEvent::Move && type != QEvent::Resize) return false;
+    // Once the window is on the screen: by then the window manager has framed and placed it.
+    if (event->type() != QEvent::Expose) return false;
     const QMargins frame = window_.windowHandle()->frameMargins();
     if (frame.isNull()) return false;  // not framed yet, or never: no window manager
     watched->removeEventFilter(this);

@@ -48,7 +48,11 @@ class Form:
         self.first_shot = first_shot  # the screen when the window was first seen painted
 
     def client_picture(self, shot=None):
-        """The client area, cut from shot or from a new screenshot."""
+        """The client area, cut from shot or from a new screenshot. Under mutter on Xvfb, read
+        from the window itself: mutter's compositor there, in about half the runs, stops showing
+        the program's repaints after its first frames (a move of the window shows them)."""
+        if shot is None and self.session.window_manager == "mutter":
+            return self.session.window_picture(self.window, (0, self.menu_height, CLIENT_WIDTH, CLIENT_HEIGHT))
         if shot is None:
             return self.session.screenshot((self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT))
         return shot.crop(self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT)
@@ -290,20 +294,21 @@ def scenario_exit_menu(session, args):
 
 
 def scenario_close_alt_f4(session, args):
-    check(args.wm == "openbox", "Alt+F4 is the window manager's key: run with --wm openbox")
+    check(args.wm in ("openbox", "mutter", "kwin"), "Alt+F4 is the window manager's key: run with --wm openbox, "
+                                                     "mutter or kwin")
     form = launch(session, args.life)
     session.run(["xdotool", "windowactivate", "--sync", str(form.window)])
     wait_until("the window to be active", lambda: f"{form.window:#x}" in
                session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]), 10)
     session.run(["xdotool", "key", "alt+F4"])
-    return [expect_exit(form.program, "Alt+F4 (openbox's Close, a WM_DELETE_WINDOW request)")]
+    return [expect_exit(form.program, f"Alt+F4 ({args.wm}'s Close, a WM_DELETE_WINDOW request)")]
 
 
 def scenario_close_wmctrl(session, args):
-    check(args.wm == "openbox", "wmctrl asks the window manager: run with --wm openbox")
+    check(args.wm != "none", "wmctrl asks the window manager: run with one")
     form = launch(session, args.life)
     session.run(["wmctrl", "-i", "-c", f"{form.window:#x}"])
-    return [expect_exit(form.program, "wmctrl -c (openbox closes the window with WM_DELETE_WINDOW)")]
+    return [expect_exit(form.program, f"wmctrl -c ({args.wm} closes the window with WM_DELETE_WINDOW)")]
 
 
 def scenario_close_request(session, args):

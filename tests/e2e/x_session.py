@@ -260,8 +260,9 @@ class XSession:
             return self.run(["xwininfo", "-id", found.group(1)], check_rc=False) != ""
 
         wait_until(f"{name} to manage the screen", managing, 20)
-        if name == "kwin":
-            # kwin drops the first key it hears after it has started: a Shift of no consequence.
+        if name in ("kwin", "mutter"):
+            # kwin and mutter drop the first key they hear after they have started (mutter: 2 runs
+            # in 3 without this): a Shift of no consequence.
             self.run(["xdotool", "key", "shift"])
 
     def _start_session_bus(self, env):
@@ -313,6 +314,8 @@ class XSession:
 
     def _mutter_argv(self, home, env):
         env["GSETTINGS_BACKEND"] = "memory"  # its defaults, nothing written
+        # GNOME's defaults (gnome-shell's overrides for this desktop: edge tiling on).
+        env["XDG_CURRENT_DESKTOP"] = "GNOME"
         return ["mutter", "--x11", "--replace", "--sm-disable"]
 
     def _kwin_argv(self, home, env):
@@ -432,6 +435,18 @@ class XSession:
         if box is not None:
             check((shot.width, shot.height) == (width, height),
                   f"a {width} x {height} screenshot at ({left}, {top}) came back {shot.width} x {shot.height}")
+        return shot
+
+    def window_picture(self, window, box):
+        """The box (left, top, width, height) of a window's own pixels, read from the window
+        rather than from the screen."""
+        left, top, width, height = box
+        target = os.path.join(self.work_dir, "window-box.ppm")
+        self.run(["import", "-silent", "-window", str(window), "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+                  "-depth", "8", f"ppm:{target}"])
+        shot = picture.read_ppm(target)
+        check((shot.width, shot.height) == (width, height),
+              f"a {width} x {height} picture of window {window:#x} came back {shot.width} x {shot.height}")
         return shot
 
     def click(self, x, y):
