@@ -51,7 +51,7 @@ class Form:
         """The client area, cut from shot or from a new screenshot. Under mutter on Xvfb, read
         from the window itself: mutter's compositor there, in about half the runs, stops showing
         the program's repaints after its first frames (a move of the window shows them)."""
-        if shot is None and self.session.window_manager == "mutter":
+        if shot is None and getattr(self.session, "window_manager", None) == "mutter":
             return self.session.window_picture(self.window, (0, self.menu_height, CLIENT_WIDTH, CLIENT_HEIGHT))
         if shot is None:
             return self.session.screenshot((self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT))

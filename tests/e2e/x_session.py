@@ -150,25 +150,15 @@ class Program:
             raise TestFailure(f"the program was still running {timeout} s later") from None
 
 
-class XSession:
-    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None):
-        """screen: Xvfb's WIDTHxHEIGHTxDEPTH; dpi: the Xft.dpi resource, set as desktops set it
-        (xrdb) before anything else starts, or None for none (96)."""
-        self.work_dir = work_dir
-        self.window_manager = window_manager
-        self.screen = screen
-        self.dpi = dpi
-        self.processes = []  # in start order; ended in reverse
-        self.display = None
-        self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DESKTOP_SESSION", "XDG_SESSION_TYPE"):
-            self.env.pop(name, None)
-        runtime = os.path.join(work_dir, "runtime")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        self.env["XDG_RUNTIME_DIR"] = runtime
-        self.env["QT_QPA_PLATFORM"] = "xcb"
+class Session:
+    """What every session shares: the processes it starts, each with its output in a log in the
+    work folder, ended in reverse order by end_processes; and a D-Bus session bus of its own
+    where one is wanted."""
 
-    # -- starting and ending ---------------------------------------------------------------
+    def __init__(self, work_dir):
+        self.work_dir = work_dir
+        self.processes = []  # in start order; ended in reverse
+        self.env = dict(os.environ)
 
     def _spawn(self, argv, log_name, env=None, preexec_fn=_die_with_parent, **kwargs):
         log = open(os.path.join(self.work_dir, log_name), "wb")
@@ -180,6 +170,56 @@ class XSession:
             log.close()
         self.processes.append(process)
         return process
+
+    def _read_line(self, read_end, name, what, log_name, timeout=20):
+        """The line the last process started writes to read_end, as text."""
+        process = self.processes[-1]
+        text = b""
+        deadline = time.monotonic() + timeout
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and process.poll() is None,
+                  f"{name} gave no {what} (exit code {process.poll()}); see {log_name}")
+            ready, _, _ = select.select([read_end], [], [], left)
+            if ready:
+                chunk = os.read(read_end, 256)
+                if not chunk:
+                    raise TestFailure(f"{name} closed its pipe without {what}; see {log_name}")
+                text += chunk
+        return text.decode("utf-8", "replace").strip()
+
+    def _start_session_bus(self, env):
+        """A D-Bus session bus of the session's own, started with env; its address."""
+        read_end, write_end = os.pipe()
+        try:
+            self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
+                        "dbus.log", env=env, pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            return self._read_line(read_end, "dbus-daemon", "its bus address", "dbus.log")
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+
+
+class XSession(Session):
+    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None):
+        """screen: Xvfb's WIDTHxHEIGHTxDEPTH; dpi: the Xft.dpi resource, set as desktops set it
+        (xrdb) before anything else starts, or None for none (96)."""
+        super().__init__(work_dir)
+        self.window_manager = window_manager
+        self.screen = screen
+        self.dpi = dpi
+        self.display = None
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DESKTOP_SESSION", "XDG_SESSION_TYPE"):
+            self.env.pop(name, None)
+        runtime = os.path.join(work_dir, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+
+    # -- starting and ending ---------------------------------------------------------------
 
     def start(self):
         self._start_server()
@@ -205,23 +245,6 @@ class XSession:
             with open(resources, "w", encoding="utf-8") as f:
                 f.write(f"Xft.dpi: {self.dpi}\n")
             self.run(["xrdb", "-nocpp", "-merge", resources])
-
-    def _read_line(self, read_end, name, what, log_name, timeout=20):
-        """The line the last process started writes to read_end, as text."""
-        process = self.processes[-1]
-        text = b""
-        deadline = time.monotonic() + timeout
-        while not text.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            check(left > 0 and process.poll() is None,
-                  f"{name} gave no {what} (exit code {process.poll()}); see {log_name}")
-            ready, _, _ = select.select([read_end], [], [], left)
-            if ready:
-                chunk = os.read(read_end, 256)
-                if not chunk:
-                    raise TestFailure(f"{name} closed its pipe without {what}; see {log_name}")
-                text += chunk
-        return text.decode("utf-8", "replace").strip()
 
     # -- window managers ---------------------------------------------------------------------
 
@@ -264,20 +287,6 @@ class XSession:
             # kwin and mutter drop the first key they hear after they have started (mutter: 2 runs
             # in 3 without this): a Shift of no consequence.
             self.run(["xdotool", "key", "shift"])
-
-    def _start_session_bus(self, env):
-        """A D-Bus session bus for the window manager alone; its address."""
-        read_end, write_end = os.pipe()
-        try:
-            self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
-                        "dbus.log", env=env, pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            return self._read_line(read_end, "dbus-daemon", "its bus address", "dbus.log")
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
 
     def _openbox_argv(self, home, env):
         config = os.path.join(self.work_dir, "openbox-rc.xml")
