@@ -188,6 +188,7 @@ def scenario_fixed_border(session, x_session, args):
                        f"{int(window['width'])} x {int(window['height'])} with Qt's own frame")
     size = window_size(session, form.program)
     client = f"{size[0]} x {size[1]} (client area {CLIENT_WIDTH} x {CLIENT_HEIGHT})"
+    checked.append(f"the window {client}, its client area at {form.origin}, where the compositor put it")
 
     name, chord = MAXIMIZE_KEYS[args.desktop]
     hold_size(session, form.program, name, lambda: session.keys(*chord), size)

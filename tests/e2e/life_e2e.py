@@ -556,8 +556,8 @@ def scenario_fixed_border(session, args):
         except TestFailure:
             raise TestFailure(f"at the size another client gave: {client_problem(session, form, grown, empty)}")
         checked.append(f"{BURST} identical requests for {BURST_SIZE[0]} x {BURST_SIZE[1]} from xdotool, which "
-                       f"{'no window manager' if args.wm == 'none' else args.wm} refuses: the window took the size, "
-                       f"sky blue to its far corner with the board in place")
+                       f"{'no window manager is there to refuse' if args.wm == 'none' else args.wm + ' grants'}: "
+                       f"the window took the size, sky blue to its far corner with the board in place")
         return checked
     wait_for_designed_size(session, form, f"after {BURST} requests for {BURST_SIZE[0]} x {BURST_SIZE[1]}")
     # It must stay so: nothing else is on its way.
