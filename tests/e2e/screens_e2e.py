@@ -507,8 +507,9 @@ def scenario_no_timers(session, args):
 
 def scenario_wayland(session, args):
     """With no X display but a Wayland one, the program runs as a Wayland client of its own
-    (xdg_shell, no Xwayland): its window shows where the compositor puts it, the menu works, a
-    click toggles the cell under it, Exit game ends it with 0."""
+    (xdg_shell, no Xwayland): its window shows where the compositor puts it, at its own size
+    (sway floats a window of one fixed size by itself, where it tiles any other), the menu works,
+    a click toggles the cell under it, Exit game ends it with 0."""
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
     program = session.start_program(args.life)

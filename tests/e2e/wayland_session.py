@@ -21,9 +21,8 @@ import picture
 import wayland_input
 from x_session import Program, Session, TestFailure, _die_with_parent, check, end_processes, wait_until
 
+# No rule floats the window: sway floats a window of one fixed size by itself, at that size.
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale 1
-# The window floats at its own size, as on a desktop, instead of filling a tile.
-for_window [title="^Form1$"] floating enable
 """
 
 
