@@ -15,10 +15,6 @@
 
 namespace {
 
-// The largest width or height an X window can have: a resize step this large leaves a window
-// manager no size to offer but the one the window has.
-constexpr int kNoOtherSize = 32767;
-
 bool OnWindowSystem() {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
@@ -34,45 +30,16 @@ QSize FormWindow::DesignedWindowSize() const {
 
 void FormWindow::KeepBorderFixed() {
     // Unlike the old platform's single border, which the system simply offers no handles for,
-    // a fixed border is told to the window system in its own terms. Every window manager and
-    // compositor reads a least size equal to the largest as "fixed" (Qt's fixed-size window):
-    // no handles, no tiling, no snapping, and no maximize either. A few X window managers can
-    // maximize the window and still hold its size otherwise, given the designed size as the
-    // least size and from there a resize step no window can take: there the window keeps its
-    // maximize. Elsewhere that does not hold (kwin's quick tiling ignores the step, mutter
-    // draws resize handles that do nothing), and the fixed size wins. Qt's offscreen platform
-    // of the tests and tools takes no hints.
+    // a fixed border is told to the window system in the terms every window manager and
+    // compositor reads: a least size equal to the largest, Qt's fixed-size window, and on X11
+    // Motif functions without resize. No handles, no tiling, no snapping; whether it can also
+    // maximize such a window is each window manager's own choice (fluxbox does, most do not).
+    // Qt's offscreen platform of the tests and tools takes no hints.
     if (!OnWindowSystem()) return;
-    const QSize designed = DesignedWindowSize();
-    stepped_ = X11WindowManagerHoldsStep(*this);
-    if (stepped_) {
-        setBaseSize(designed);
-        setMinimumSize(designed);
-        UpdateResizeStep();
-    } else {
-        setFixedSize(designed);
-    }
-    if (OnX11()) {
-        winId();  // the native window must exist to carry the hints
-        SetFixedBorderHints(*this, stepped_);
-    }
-}
-
-void FormWindow::UpdateResizeStep() {
-    // Some window managers (icewm) keep to the step even when maximizing: while maximized or
-    // full screen the window has no step, and it gets it back when it is restored.
-    if (!stepped_) return;
-    const bool held = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-    const QSize step = held ? QSize(0, 0) : QSize(kNoOtherSize, kNoOtherSize);
-    if (sizeIncrement() == step) return;
-    setSizeIncrement(step);
-    // QWidget keeps the step to itself; its native window tells the window system.
-    if (QWindow* handle = windowHandle()) handle->setSizeIncrement(step);
-}
-
-void FormWindow::changeEvent(QEvent* event) {
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) UpdateResizeStep();
+    setFixedSize(DesignedWindowSize());
+    if (!OnX11()) return;
+    winId();  // the native window must exist to carry the hints
+    SetFixedBorderHints(*this);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -25,7 +25,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // Hears of the frame the window manager gave the window, once it has framed it.
@@ -41,7 +40,6 @@ private:
     // Tells the window system that the border is fixed; before the window is first shown.
     void KeepBorderFixed();
     QSize DesignedWindowSize() const;
-    void UpdateResizeStep();
     // Places the window, whose frame has these margins, in the screen's work area.
     void FitOnScreen(const QMargins& frame);
 
@@ -49,6 +47,5 @@ private:
     ClientArea* client_;  // owned by the window
     QSize designed_client_size_;
     QPoint designed_place_;
-    bool stepped_ = false;  // the size held by a resize step, so that the window can maximize
     FrameWatch frame_watch_{*this};
 };

@@ -12,7 +12,6 @@ namespace {
 // The Motif window manager hints, as window managers still read them.
 constexpr std::uint32_t kHintsFunctions = 1u << 0;
 constexpr std::uint32_t kHintsDecorations = 1u << 1;
-constexpr std::uint32_t kFunctionResize = 1u << 1;
 constexpr std::uint32_t kFunctionMove = 1u << 2;
 constexpr std::uint32_t kFunctionMinimize = 1u << 3;
 constexpr std::uint32_t kFunctionMaximize = 1u << 4;
@@ -25,22 +24,18 @@ constexpr std::uint32_t kDecorationMaximize = 1u << 6;
 
 }  // namespace
 
-void SetFixedBorderHints(QWidget& window, bool maximizable) {
+void SetFixedBorderHints(QWidget& window) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return;
     const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
     if (atom == XCB_ATOM_NONE) return;
 
-    // kwin reads the resize function as "resizable" and tiles a resizable window whatever its
-    // size hints; a window manager that maximizes only what it may resize is given the function
-    // where the window maximizes.
-    const std::uint32_t maximize = maximizable ? kFunctionResize | kFunctionMaximize : 0;
+    // No resize function: kwin would tile a window it may resize, whatever its size hints.
     const std::uint32_t hints[5] = {
         kHintsFunctions | kHintsDecorations,
-        kFunctionMove | kFunctionMinimize | kFunctionClose | maximize,
+        kFunctionMove | kFunctionMinimize | kFunctionMaximize | kFunctionClose,
         // No resize handles: the border is fixed.
-        kDecorationBorder | kDecorationTitle | kDecorationMenu | kDecorationMinimize |
-            (maximizable ? kDecorationMaximize : 0),
+        kDecorationBorder | kDecorationTitle | kDecorationMenu | kDecorationMinimize | kDecorationMaximize,
         0,
         0,
     };

@@ -2,7 +2,6 @@
 
 class QWidget;
 
-// Asks an X11 window manager for a frame without resize handles that offers move, minimize and
-// close (the Motif hints); with `maximizable` also resize, which such window managers need to
-// offer maximize, and maximize. Does nothing on other platforms.
-void SetFixedBorderHints(QWidget& window, bool maximizable);
+// Asks an X11 window manager for a frame without resize handles that offers move, minimize,
+// maximize and close (the Motif hints). Does nothing on other platforms.
+void SetFixedBorderHints(QWidget& window);

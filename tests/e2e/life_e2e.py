@@ -226,15 +226,12 @@ def scenario_start(session, args):
         check(not functions & MWM_FUNC_ALL, f"functions {functions:#x} say 'all but these'")
         for bit, name in ((MWM_FUNC_MOVE, "move"), (MWM_FUNC_MINIMIZE, "minimize"), (MWM_FUNC_CLOSE, "close")):
             check(functions & bit, f"functions {functions:#x} lack {name}")
-        if maximizes:
-            check(functions & MWM_FUNC_MAXIMIZE, f"functions {functions:#x} lack maximize")
-        else:
-            check(not functions & (MWM_FUNC_MAXIMIZE | MWM_FUNC_RESIZE),
-                  f"functions {functions:#x} offer resize or maximize under {args.wm}")
+        check(functions & MWM_FUNC_MAXIMIZE, f"functions {functions:#x} lack maximize")
+        check(not functions & MWM_FUNC_RESIZE, f"functions {functions:#x} offer resize")
         check(not decorations & MWM_DECOR_ALL, f"decorations {decorations:#x} say 'all but these'")
         check(not decorations & MWM_DECOR_RESIZEH, f"decorations {decorations:#x} ask for resize handles")
-        offered = "move, minimize, maximize, close" if maximizes else "move, minimize, close: no resize, no maximize"
-        checked.append(f"_MOTIF_WM_HINTS functions {functions:#x} ({offered}), "
+        offered = "move, minimize, close" + (", maximize" if maximizes else ": no resize, no maximize")
+        checked.append(f"_MOTIF_WM_HINTS functions {functions:#x} (move, minimize, maximize, close: no resize), "
                        f"decorations {decorations:#x} without resize handles")
 
         hints = session.property(form.window, "WM_NORMAL_HINTS")
@@ -242,10 +239,8 @@ def scenario_start(session, args):
         largest = re.search(r"maximum size: (\d+) by (\d+)", hints)
         size = (form.info["width"], form.info["height"])
         check(least and tuple(map(int, least.groups())) == size, f"the least size is not {size}: {hints}")
-        if not maximizes:
-            check(largest and tuple(map(int, largest.groups())) == size, f"the largest size is not {size}: {hints}")
-        checked.append(f"WM_NORMAL_HINTS: least size {size[0]} x {size[1]}"
-                       + ("" if maximizes else ", and the same largest size"))
+        check(largest and tuple(map(int, largest.groups())) == size, f"the largest size is not {size}: {hints}")
+        checked.append(f"WM_NORMAL_HINTS: least and largest size {size[0]} x {size[1]}")
 
         actions = session.property(form.window, "_NET_WM_ALLOWED_ACTIONS")
         for action in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"):
@@ -328,19 +323,19 @@ BURST = 500  # identical resize requests from another client
 BURST_SIZE = (800, 700)
 # Where a double click on the title bar toggles maximize (fluxbox's shades the window instead).
 TITLE_DOUBLE_CLICK_MAXIMIZES = ("openbox", "icewm", "xfwm4", "metacity", "mutter", "kwin")
-# The window managers that maximize the window while they hold its size otherwise (a least size
-# and a resize step no window can take). Elsewhere the fixed size wins: kwin's quick tiling
-# ignores the step, mutter draws resize handles that do nothing; there the window says it is not
-# resizable, and such a window kwin and mutter do not maximize.
-MAXIMIZES = ("openbox", "icewm", "fluxbox", "xfwm4", "metacity")
+# The window managers that maximize a window of one fixed size, and so offer it: of those tested,
+# only fluxbox. The others offer no maximize for such a window, and the fixed size wins.
+MAXIMIZES = ("fluxbox",)
+# Where a maximize request marks the window maximized, yet it keeps its one size.
+MARKED_MAXIMIZED_AT_ITS_SIZE = ("icewm",)
 # The desktops' own tiling keys (xdotool's names): kwin's quick tiling, mutter's tiling and maximize.
 TILING_KEYS = {"kwin": ["super+Left", "super+Down", "super+Right", "super+Up"],
                "mutter": ["super+Left", "super+Right", "super+Up"]}
 # Where a window dragged by its title bar to a screen edge is tiled or maximized.
 EDGE_SNAPS = ("kwin", "mutter")
-# Where nothing holds the window's size against another client: no window manager, fluxbox and xfwm4,
-# which give another client the size it asks whatever the window's hints.
-OTHER_CLIENTS_RESIZE = ("none", "fluxbox", "xfwm4")
+# Where nothing holds the window's size against another client: no window manager, and fluxbox and
+# icewm, which give another client the size it asks whatever the window's hints.
+OTHER_CLIENTS_RESIZE = ("none", "fluxbox", "icewm")
 HOLD_SECONDS = 1.0  # how long a size is watched that must not change
 # Fluxbox's frame edges move the window; it resizes by Alt and the right button, from the
 # corner nearest the pointer.
@@ -518,7 +513,8 @@ def scenario_fixed_border(session, args):
         else:
             hold_designed_size(session, form, "a maximize request by wmctrl", maximize_by_wmctrl)
             state = session.property(form.window, "_NET_WM_STATE")
-            check("MAXIMIZED" not in state, f"after wmctrl's maximize request the window is {state}")
+            check("MAXIMIZED" not in state or args.wm in MARKED_MAXIMIZED_AT_ITS_SIZE,
+                  f"after wmctrl's maximize request the window is {state}")
             if args.wm in TITLE_DOUBLE_CLICK_MAXIMIZES:
                 hold_designed_size(session, form, "a double click on the title bar", double_click_title)
             checked.append(f"maximize not offered: a request by wmctrl and a double click on the title bar leave "
