@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "life/board.h"
 #include "picture/board_picture.h"
+#include "platform/accessible_grid.h"
 #include "platform/geometry.h"
 
 class TApplication;
-class TCanvas;
+class TForm;
 class TLabel;
 class TTimer;
 
@@ -30,10 +33,11 @@ private:
     BoardPicture& picture_;
 };
 
-// The game's controller: the bodies of the window's menu, timer and click handlers.
-class Game {
+// The game's controller: the bodies of the window's menu, timer, click and key handlers. It also
+// describes the board to assistive technologies, cell by cell.
+class Game final : public AccessibleGrid {
 public:
-    Game(TApplication& application, TTimer& timer, TLabel& generation_label, TCanvas& canvas);
+    Game(TApplication& application, TForm& form, TTimer& timer, TLabel& generation_label);
 
     void N1Click();      // Start game
     void N2Click();      // Pause
@@ -41,16 +45,43 @@ public:
     void N4Click();      // Set points
     void N6Click();      // Exit game
     void Timer1Timer();  // one generation
-    // A click released at this client point toggles the cell under it.
+    // A click released at this client point toggles the cell under it, and hides the keyboard cursor.
     void FormClick(TPoint release_point);
+    // The keyboard cursor, for those who play without a pointer: hidden until the first arrow key,
+    // which shows it where it was (at first on the top left cell) without moving it; the arrows
+    // move it a cell, round every edge as the board's own edges are joined; Space or Return
+    // toggles its cell as a click does; Escape hides it. Only on a board laid out by Set points.
+    void FormKeyDown(int key);
+    const std::optional<BoardCell>& Cursor() const { return cursor_; }
+
+    // AccessibleGrid: the board.
+    std::string Name() const override;
+    std::string Description() const override;
+    int Columns() const override { return ColCount; }
+    int Rows() const override { return RowCount; }
+    std::string CellName(Place cell) const override;
+    bool CellChecked(Place cell) const override;
+    PixelRect CellBounds(Place cell) const override;
+    std::optional<Place> FocusedCell() const override;
+    void ToggleCell(Place cell) override;
 
     GameState State;
     LifeBoard Board;
 
 private:
+    // Toggles a cell and draws it, as a click on it does.
+    void ToggleAndDraw(BoardCell cell);
+    void MoveCursor(int columns, int rows);
+    void HideCursor();
+    // Tells the window which cells differ from `before`.
+    void ReportChanges(const CellArray& before);
+
     TApplication& application_;
+    TForm& form_;
     TTimer& Timer1;
     TLabel& Labelpok;
     BoardPicture picture_;
     CellsOnPicture cells_on_picture_{picture_};
+    std::optional<BoardCell> cursor_;
+    BoardCell cursor_place_{};  // where the cursor shows again when it is hidden
 };

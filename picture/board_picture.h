@@ -27,6 +27,14 @@ public:
     // The cell a client point falls in; none off the board. The board's first pixel row and
     // column (its frame's top and left edges) belong to no cell, and its last ones do.
     static std::optional<BoardCell> CellAt(TPoint client);
+    // The client pixels that belong to a cell: from its left and top grid lines to the next ones.
+    static constexpr PixelRect CellBox(BoardCell cell) {
+        return {20 * cell.Column + 15, 20 * cell.Row + 15, 20 * cell.Column + 35, 20 * cell.Row + 35};
+    }
+    // Where the keyboard cursor's outline goes round a cell: over its grid lines, clear of its disc.
+    static constexpr PixelRect CursorBox(BoardCell cell) {
+        return {20 * cell.Column + 14, 20 * cell.Row + 14, 20 * cell.Column + 36, 20 * cell.Row + 36};
+    }
     // The cell that offsets from the board's corner fall in.
     static constexpr BoardCell CellFromPointer(int dx, int dy) { return {dx / 20, dy / 20}; }
 

@@ -29,6 +29,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
     if (main_form_ == nullptr || terminated_) return;
     main_form_->Show();
+    ShowHeldErrors();
     if (!terminated_) backend_.RunMessageLoop();
 }
 
@@ -39,7 +40,19 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleException(const std::exception& error) {
+    if (forms_being_made_ > 0) {
+        held_errors_.push_back(ErrorBoxText(error.what()));
+        return;
+    }
+    ShowHeldErrors();
     backend_.ShowErrorBox(title_, ErrorBoxText(error.what()));
+}
+
+void TApplication::ShowHeldErrors() {
+    // Taken first: a box's own loop may run handlers that report more.
+    const std::vector<std::string> held = std::move(held_errors_);
+    held_errors_.clear();
+    for (const std::string& text : held) backend_.ShowErrorBox(title_, text);
 }
 
 std::string ApplicationTitleFromPath(std::string_view executable_path) {

@@ -24,9 +24,15 @@ public:
     void Initialize() {}
 
     // Creates a form of the given class, owned by the application; the first one is the main form.
+    // What the form reports while it is made is shown once the main form is on the screen; what
+    // its making raises leaves no form and is raised to the caller.
     template <class Form>
     void CreateForm(Form*& reference) {
-        auto form = std::make_unique<Form>(*this);
+        std::unique_ptr<Form> form;
+        {
+            const Making making(forms_being_made_);
+            form = std::make_unique<Form>(*this);
+        }
         reference = form.get();
         form_resets_.push_back([&reference] { reference = nullptr; });
         Adopt(std::move(form));
@@ -41,11 +47,26 @@ public:
     Backend& Platform() const { return backend_; }
     TForm* MainForm() const { return main_form_; }
 
-    // What an event handler raised: shown in an error box, then the program goes on.
+    // What an event handler raised: shown in an error box, then the program goes on. While a
+    // form is being made the box waits until the main form is shown (Run), so that the window is
+    // there with it; any that still wait are shown before this one.
     void HandleException(const std::exception& error);
 
 private:
+    // Counts a form as being made for as long as it lives.
+    class Making {
+    public:
+        explicit Making(int& count) : count_(count) { ++count_; }
+        ~Making() { --count_; }
+        Making(const Making&) = delete;
+        Making& operator=(const Making&) = delete;
+
+    private:
+        int& count_;
+    };
+
     void Adopt(std::unique_ptr<TForm> form);
+    void ShowHeldErrors();
 
     Backend& backend_;
     std::string title_;
@@ -53,6 +74,8 @@ private:
     std::vector<std::function<void()>> form_resets_;  // clear the references when the forms go
     TForm* main_form_ = nullptr;
     bool terminated_ = false;
+    int forms_being_made_ = 0;
+    std::vector<std::string> held_errors_;  // the texts of boxes that wait for the main form
 };
 
 // The application object of the process, while there is one.

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/accessible_grid.h"
 #include "platform/font.h"
 #include "platform/geometry.h"
 #include "platform/timer_service.h"
 
 class TForm;
+class TLabel;
 
 // A form's window in the window system.
 class FormBinding {
@@ -19,6 +21,11 @@ public:
     // The form's canvas drew: once the event being handled is done, show the drawn area
     // (TForm::TakeDrawnBoxes). Called once until that area is taken.
     virtual void Drawn() = 0;
+    // For assistive technologies: a cell of the form's grid changed its state, the keyboard
+    // moved in the grid, a label's caption changed.
+    virtual void GridCellChanged(AccessibleGrid::Place) {}
+    virtual void GridFocusMoved() {}
+    virtual void LabelChanged(const TLabel&) {}
 };
 
 // What the components need of the window system. One implementation talks to the toolkit,

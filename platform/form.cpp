@@ -56,6 +56,35 @@ void TForm::Click(TPoint client_point) {
     if (OnClick) RaiseEvent([&] { OnClick(client_point); });
 }
 
+void TForm::KeyDown(int key) {
+    if (OnKeyDown) RaiseEvent([&] { OnKeyDown(key); });
+}
+
+void TForm::ShowFocusOutline(const PixelRect& box) {
+    if (focus_outline_ == box) return;
+    if (focus_outline_) Invalidate(*focus_outline_);
+    focus_outline_ = box;
+    Invalidate(box);
+}
+
+void TForm::HideFocusOutline() {
+    if (!focus_outline_) return;
+    Invalidate(*focus_outline_);
+    focus_outline_.reset();
+}
+
+void TForm::GridCellChanged(AccessibleGrid::Place cell) {
+    if (binding_) binding_->GridCellChanged(cell);
+}
+
+void TForm::GridFocusMoved() {
+    if (binding_) binding_->GridFocusMoved();
+}
+
+void TForm::LabelChanged(const TLabel& label) {
+    if (binding_) binding_->LabelChanged(label);
+}
+
 void TForm::Drawn() {
     // A generation draws 800 discs: the window hears of it once, and shows it all at once.
     if (drawn_reported_ || !binding_) return;

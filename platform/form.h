@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/accessible_grid.h"
 #include "platform/backend.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
@@ -13,6 +15,15 @@
 #include "platform/surface.h"
 
 enum class TMouseButton { Left, Right, Middle };
+
+// The keys a form hears of, by their virtual-key codes.
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_SPACE = 0x20;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
 
 class TApplication;
 class TLabel;
@@ -30,11 +41,20 @@ public:
     int Left = 0;
     int Top = 0;
     std::string Caption;
+    // What the window is, for assistive technologies (a screen reader says it where a sighted
+    // user reads the title bar's caption); the caption where empty.
+    std::string AccessibleName;
+    std::string AccessibleDescription;
     TColor Color = clSkyBlue;
     TFont Font{"MS Sans Serif", -11, false};
     TMainMenu* Menu = nullptr;
     // A click, handed the client point where it was released.
     std::function<void(TPoint)> OnClick;
+    // A key pressed while the client area has the keyboard (and the menu bar is not being
+    // navigated), with no modifier held.
+    std::function<void(int key)> OnKeyDown;
+    // What the form draws by hand, described for assistive technologies; none if nothing.
+    AccessibleGrid* Grid = nullptr;
 
     int ClientWidth() const { return client_width_; }
     int ClientHeight() const { return client_height_; }
@@ -66,6 +86,19 @@ public:
     void MouseUp(TMouseButton button, TPoint client_point);
     // Raises OnClick for a click released at this point.
     void Click(TPoint client_point);
+    // Raises OnKeyDown.
+    void KeyDown(int key);
+
+    // The keyboard's place in the client area: an outline the window shows over the surface
+    // (it is no part of the surface's pixels) until it is hidden.
+    void ShowFocusOutline(const PixelRect& box);
+    void HideFocusOutline();
+    const std::optional<PixelRect>& FocusOutline() const { return focus_outline_; }
+
+    // Tell the window, for assistive technologies.
+    void GridCellChanged(AccessibleGrid::Place cell);
+    void GridFocusMoved();
+    void LabelChanged(const TLabel& label);
 
     void Invalidate(const PixelRect& area);
     // What the drawing changed on the surface since the last call, in a few boxes (Surface::TakeDrawnBoxes),
@@ -88,6 +121,7 @@ private:
     TCanvas canvas_;
     std::vector<TLabel*> labels_;
     std::unique_ptr<FormBinding> binding_;
+    std::optional<PixelRect> focus_outline_;
     bool left_pressed_ = false;
     bool drawn_reported_ = false;
 };

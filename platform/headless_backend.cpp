@@ -2,14 +2,24 @@
 
 #include <cstdlib>
 
-namespace {
-
 class HeadlessForm final : public FormBinding {
 public:
+    explicit HeadlessForm(HeadlessBackend& backend) : backend_(backend) {}
     void Show() override {}
     void Invalidate(const PixelRect&) override {}
     void Drawn() override {}
+    void GridCellChanged(AccessibleGrid::Place cell) override {
+        if (backend_.noting_) backend_.changed_cells_.push_back(cell);
+    }
+    void GridFocusMoved() override {
+        if (backend_.noting_) ++backend_.focus_moves_;
+    }
+
+private:
+    HeadlessBackend& backend_;
 };
+
+namespace {
 
 int CodePoints(const std::string& text) {
     int count = 0;
@@ -31,5 +41,5 @@ void HeadlessBackend::ShowErrorBox(const std::string& title, const std::string& 
 }
 
 std::unique_ptr<FormBinding> HeadlessBackend::BindForm(TForm&) {
-    return std::make_unique<HeadlessForm>();
+    return std::make_unique<HeadlessForm>(*this);
 }

@@ -7,7 +7,8 @@
 #include "platform/virtual_clock.h"
 
 // The window system stood in for: time from a virtual clock, error boxes recorded and dismissed,
-// text measured with a fixed advance per character, windows that exist only as their surfaces.
+// text measured with a fixed advance per character, windows that exist only as their surfaces and
+// note what they are told for assistive technologies.
 class HeadlessBackend final : public Backend {
 public:
     struct ErrorBox {
@@ -26,6 +27,15 @@ public:
     void QuitMessageLoop() override { ++quit_requests_; }
 
     VirtualClock& Clock() { return clock_; }
+    // What the forms tell their windows for assistive technologies from now on, in order; noted
+    // only when asked for, as a long game would pile up a note for every cell that changed.
+    void NoteAccessibility() {
+        noting_ = true;
+        changed_cells_.clear();
+        focus_moves_ = 0;
+    }
+    const std::vector<AccessibleGrid::Place>& ChangedCells() const { return changed_cells_; }
+    int FocusMoves() const { return focus_moves_; }
     const std::vector<ErrorBox>& ErrorBoxes() const { return error_boxes_; }
     int QuitRequests() const { return quit_requests_; }
 
@@ -33,4 +43,9 @@ private:
     VirtualClock clock_;
     std::vector<ErrorBox> error_boxes_;
     int quit_requests_ = 0;
+    std::vector<AccessibleGrid::Place> changed_cells_;
+    int focus_moves_ = 0;
+    bool noting_ = false;
+
+    friend class HeadlessForm;
 };

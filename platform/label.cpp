@@ -12,6 +12,7 @@ void TLabel::SetCaption(std::string caption) {
     if (caption == caption_) return;
     caption_ = std::move(caption);
     AdjustBounds();
+    owner_.LabelChanged(*this);
 }
 
 void TLabel::AdjustBounds() {

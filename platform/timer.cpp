@@ -24,7 +24,7 @@ void TTimer::SetInterval(int ms) {
 
 void TTimer::SetOnTimer(std::function<void()> handler) {
     on_timer_ = std::move(handler);
-    UpdateTimer();
+    RaiseEvent([this] { UpdateTimer(); });
 }
 
 void TTimer::UpdateTimer() {

@@ -22,6 +22,9 @@ public:
     void SetEnabled(bool value);  // same value: nothing happens
     int Interval() const { return interval_; }
     void SetInterval(int ms);  // new value: restart with the full interval
+    // Attaching the handler is part of making the form that holds the timer, before any event
+    // runs: a timer that cannot be had then is reported as an event's error is (the form is
+    // made all the same), not raised.
     void SetOnTimer(std::function<void()> handler);
 
     // Whether a system timer is ticking for it now. When none can be had, on a change or for the

@@ -1,12 +1,16 @@
 // The application object, labels and where the window goes on its screen.
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "game_fixture.h"
 #include "platform/label.h"
 #include "platform/placement.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -49,18 +53,125 @@ TEST(Application, OneAtATimeAndTheFormReferenceIsClearedWithIt) {
     EXPECT_EQ(form, nullptr);
 }
 
-TEST(TLabel, SizesItselfToItsText) {
-    GameWindow window;
-    TLabel& label = window.form->Labelpok;
-    constexpr int advance = HeadlessBackend::kCharacterAdvance;
-    EXPECT_EQ(label.Width(), advance);  // empty: measured as one blank
-    EXPECT_EQ(label.Height(), 22);
-    label.SetCaption("123");
-    EXPECT_EQ(label.Width(), 3 * advance);
-    EXPECT_EQ(label.Left(), 320);
+// A form whose making asks for a timer and then fails.
+class FormThatCannotBeMade : public TForm {
+public:
+    explicit FormThatCannotBeMade(TApplication& application) : TForm(application), timer_(application.Platform().Timers()) {
+        timer_.SetOnTimer([] {});
+        throw std::runtime_error("No room for the window");
+    }
+
+private:
+    TTimer timer_;
+};
+
+TEST(Application, WhatFormsReportAsTheyAreMadeIsShownOnceTheMainFormIsShown) {
+    HeadlessBackend backend;
+    TApplication application(backend, "/usr/games/life");
+    backend.Clock().SetRefusing(true);
+    TForm1* form = nullptr;
+    application.CreateForm(form);
+    EXPECT_TRUE(backend.ErrorBoxes().empty());
+    application.Run();
+    const std::vector<HeadlessBackend::ErrorBox> no_timers{{"life", "Not enough timers available."}};
+    EXPECT_EQ(backend.ErrorBoxes(), no_timers);
+    application.Run();  // shown once only
+    EXPECT_EQ(backend.ErrorBoxes(), no_timers);
+}
+
+TEST(Application, AnErrorReportedBeforeTheMainFormIsShownComesAfterTheHeldOnes) {
+    HeadlessBackend backend;
+    TApplication application(backend, "/usr/games/life");
+    backend.Clock().SetRefusing(true);
+    TForm1* form = nullptr;
+    application.CreateForm(form);
+    TMenuItem item("x");
+    item.OnClick = [] { throw std::runtime_error("Out of paper"); };
+    item.Click();
+    const std::vector<HeadlessBackend::ErrorBox> in_order{{"life", "Not enough timers available."},
+                                                          {"life", "Out of paper."}};
+    EXPECT_EQ(backend.ErrorBoxes(), in_order);
+    application.Run();
+    EXPECT_EQ(backend.ErrorBoxes(), in_order);
+}
+
+TEST(Application, AFormThatCannotBeMadeRaisesItsErrorAndLeavesNoForm) {
+    // What the program's main block's last handler then does: shows what the form reported
+    // before it failed, then the error itself.
+    HeadlessBackend backend;
+    TApplication application(backend, "/usr/games/life");
+    backend.Clock().SetRefusing(true);
+    FormThatCannotBeMade* form = nullptr;
+    try {
+        application.CreateForm(form);
+        FAIL() << "no error raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "No room for the window");
+        EXPECT_EQ(form, nullptr);
+        EXPECT_EQ(application.MainForm(), nullptr);
+        EXPECT_TRUE(backend.ErrorBoxes().empty());
+        application.HandleException(error);
+    }
+    const std::vector<HeadlessBackend::ErrorBox> expected{{"life", "Not enough timers available."},
+                                                          {"life", "No room for the window."}};
+    EXPECT_EQ(backend.ErrorBoxes(), expected);
+    application.Run();  // no main form: nothing shown, nothing run
+    EXPECT_EQ(backend.ErrorBoxes(), expected);
+}
+
+// A window system that measures text by its font (italics a pixel wider a character) and keeps
+// what the form asks it to show anew.
+class MeasuringBackend final : public Backend {
+public:
+    TimerService& Timers() override { return clock_; }
+    TextExtent MeasureText(const TFont& font, const std::string& text) override {
+        measured.push_back(text);
+        const int height = std::abs(font.Height);
+        return {static_cast<int>(text.size()) * (height / 2 + (font.Italic ? 1 : 0)), height + 3};
+    }
+    void ShowErrorBox(const std::string&, const std::string&) override {}
+    std::unique_ptr<FormBinding> BindForm(TForm&) override { return std::make_unique<Binding>(shown_anew); }
+    void RunMessageLoop() override {}
+    void QuitMessageLoop() override {}
+
+    std::vector<std::string> measured;
+    std::vector<PixelRect> shown_anew;
+
+private:
+    struct Binding final : FormBinding {
+        explicit Binding(std::vector<PixelRect>& shown) : shown_anew(shown) {}
+        void Show() override {}
+        void Invalidate(const PixelRect& area) override { shown_anew.push_back(area); }
+        void Drawn() override {}
+        std::vector<PixelRect>& shown_anew;
+    };
+    VirtualClock clock_;
+};
+
+TEST(TLabel, SizesItselfToItsTextInItsFontAndRepaintsWhereTheTextWas) {
+    MeasuringBackend backend;
+    TForm1* form = nullptr;
+    TApplication application(backend, "life");
+    application.CreateForm(form);
+    // Times New Roman at 20 pixels: 10 a byte, 11 in the caption's italics, lines 23 high.
+    EXPECT_EQ(form->Label1.Bounds(), (PixelRect{224, 520, 224 + 11 * 19, 543}));  // "Поколение:" is 19 bytes
+    EXPECT_EQ(form->Labelpok.Bounds(), (PixelRect{320, 520, 330, 543}));  // empty: measured as one blank
+
+    TLabel& label = form->Labelpok;
+    backend.shown_anew.clear();
+    label.SetCaption("12345");
+    EXPECT_EQ(label.Bounds(), (PixelRect{320, 520, 370, 543}));
+    label.SetCaption("9");  // what the longer text covered is shown anew too, or its digits stay
+    EXPECT_EQ(label.Bounds(), (PixelRect{320, 520, 330, 543}));
     label.SetCaption("");
-    EXPECT_EQ(label.Width(), advance);
-    EXPECT_EQ(window.form->Label1.Width(), 10 * advance);  // "Поколение:" has ten characters
+    EXPECT_EQ(label.Bounds(), (PixelRect{320, 520, 330, 543}));
+    EXPECT_EQ(backend.shown_anew, (std::vector<PixelRect>{{320, 520, 370, 543}, {320, 520, 370, 543}, {320, 520, 330, 543}}));
+
+    backend.measured.clear();
+    backend.shown_anew.clear();
+    label.SetCaption("");  // the same text: nothing to measure or show
+    EXPECT_TRUE(backend.measured.empty());
+    EXPECT_TRUE(backend.shown_anew.empty());
 }
 
 TEST(Placement, TheDesignedPlaceUnlessTheWindowWouldLeaveTheWorkArea) {

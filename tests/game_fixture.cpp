@@ -2,7 +2,11 @@
 
 #include <stdexcept>
 
-GameWindow::GameWindow() { application.CreateForm(form); }
+GameWindow::GameWindow(Timers at_creation) {
+    Clock().SetRefusing(at_creation == Timers::Refused);
+    application.CreateForm(form);
+    Clock().SetRefusing(false);
+}
 
 void GameWindow::Choose(int entry) {
     TMenuItem* const items[] = {&form->N1, &form->N2, &form->N3, &form->N4, &form->N5, &form->N6};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <ostream>
+
 #include "formats.h"
 #include "platform/application.h"
 #include "platform/headless_backend.h"
@@ -7,13 +9,14 @@
 
 // A fresh game window on the stand-in window system, its clock at 0 when the window is created.
 struct GameWindow {
-    GameWindow();
+    enum class Timers { Given, Refused };  // whether the window system gives timers as it is created
+    explicit GameWindow(Timers at_creation = Timers::Given);
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
     HeadlessBackend backend;
+    TForm1* form = nullptr;  // before the application, which clears it when the form goes
     TApplication application{backend, "/usr/games/life"};
-    TForm1* form = nullptr;
 
     VirtualClock& Clock() { return backend.Clock(); }
     Game& GameControl() { return form->GameControl(); }
@@ -21,6 +24,11 @@ struct GameWindow {
     // Chooses menu entry N1 ... N6 as the user does.
     void Choose(int entry);
 };
+
+// An error box as a failed check shows it.
+inline void PrintTo(const HeadlessBackend::ErrorBox& box, std::ostream* out) {
+    *out << "{title \"" << box.Title << "\", text \"" << box.Text << "\"}";
+}
 
 // The board as rows of 'O' and '.', row 0 first.
 using formats::BoardText;

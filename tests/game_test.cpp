@@ -223,4 +223,45 @@ TEST(TimerFailure, TheFirstTickCannotRestartTheTimer) {
     EXPECT_EQ(window.State().Generation, 2);
 }
 
+TEST(TimerFailure, NoTimerWhenTheWindowIsCreated) {
+    GameWindow window(GameWindow::Timers::Refused);
+    // The window is made all the same; the box waits until it is on the screen.
+    ASSERT_NE(window.form, nullptr);
+    EXPECT_TRUE(window.backend.ErrorBoxes().empty());
+    EXPECT_TRUE(window.form->Timer1.Enabled());
+    EXPECT_FALSE(window.form->Timer1.Running());
+    window.application.Run();
+    const std::vector<HeadlessBackend::ErrorBox> no_timers{{"life", "Not enough timers available."}};
+    EXPECT_EQ(window.backend.ErrorBoxes(), no_timers);
+
+    // It plays: Set points and clicks work, and the timer, counted enabled, is tried again once
+    // disabled and enabled anew, here by Set points and Start game.
+    window.Choose(4);
+    window.form->FormClick({20 * 4 + 25, 20 * 4 + 25});
+    EXPECT_EQ(window.GameControl().Board.At(4, 4), 1);
+    window.Choose(1);
+    EXPECT_TRUE(window.form->Timer1.Running());
+    window.Clock().Advance(1000);
+    EXPECT_EQ(window.State().Generation, 1);
+    EXPECT_EQ(window.backend.ErrorBoxes(), no_timers);
+}
+
+TEST(TimerFailure, NoTimerWhenTheWindowIsCreatedNorLater) {
+    GameWindow window(GameWindow::Timers::Refused);
+    window.application.Run();
+    window.Clock().SetRefusing(true);
+    window.Choose(1);  // counted enabled already: nothing is tried, nothing is said
+    EXPECT_EQ(window.backend.ErrorBoxes().size(), 1u);
+    window.Choose(2);
+    window.Choose(3);  // Pause, then Continue life tries again, and is told again
+    EXPECT_EQ(window.backend.ErrorBoxes().size(), 2u);
+    EXPECT_TRUE(window.form->Timer1.Enabled());
+    EXPECT_FALSE(window.form->Timer1.Running());
+    window.Clock().SetRefusing(false);
+    window.Choose(2);
+    window.Choose(3);
+    EXPECT_TRUE(window.form->Timer1.Running());
+    EXPECT_EQ(window.backend.ErrorBoxes().size(), 2u);
+}
+
 }  // namespace

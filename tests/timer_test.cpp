@@ -98,6 +98,24 @@ TEST(TTimer, WithoutASystemTimerTheValueStaysAndTheTimerStaysStopped) {
     EXPECT_EQ(rig.ticks, (std::vector<std::int64_t>{700}));
 }
 
+TEST(TTimer, AttachingTheHandlerWithoutASystemTimerIsReportedNotRaised) {
+    // As a form is made: the form is made all the same, and the application shows the error.
+    HeadlessBackend backend;
+    {
+        TApplication application(backend, "/usr/games/life");
+        backend.Clock().SetRefusing(true);
+        TTimer timer(backend.Timers());
+        EXPECT_NO_THROW(timer.SetOnTimer([] {}));
+        ASSERT_EQ(backend.ErrorBoxes().size(), 1u);
+        EXPECT_EQ(backend.ErrorBoxes()[0], (HeadlessBackend::ErrorBox{"life", "Not enough timers available."}));
+        EXPECT_TRUE(timer.Enabled());
+        EXPECT_FALSE(timer.Running());
+    }
+    // With no application to report to, it is raised.
+    TTimer timer(backend.Timers());
+    EXPECT_THROW(timer.SetOnTimer([] {}), EOutOfResources);
+}
+
 // Timers that tick, and are lost after a tick, only when told to: what a window system does when
 // it cannot give a timer its next turn.
 class HandDrivenTimers final : public TimerService {

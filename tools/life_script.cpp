@@ -11,19 +11,18 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include <QImage>
 
-#include "driven_window.h"
 #include "formats.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/client_area.h"
-#include "platform/qt/form_window.h"
+#include "platform/qt/qt_driver.h"
 #include "platform/qt/qt_form.h"
 #include "platform/virtual_clock.h"
-#include "qt_driven_window.h"
-#include "script_parser.h"
+#include "qt_drive.h"
+#include "script.h"
 #include "window/Unit1.h"
 
 namespace {
@@ -34,6 +33,25 @@ constexpr int kProgramExit = 0;  // what the program's main block returns once i
 
 void Fail(const std::string& message) { std::cerr << "life-script: " << message << std::endl; }
 
+// A standard descriptor that is closed stays so for the tool's own use, yet no file it opens may
+// take its number: /dev/null opened the other way round fails every use, as a closed one does.
+// Each takes the lowest free number, which is its own.
+void KeepClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    }
+}
+
+// All of the text on standard output: 0, or errno's reason for failing.
+int Say(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno != EINTR) return errno;
+        if (written > 0) text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
 // A script of at most script::kLongestScript bytes, or why not: errno's account (so that a
 // folder or an unreadable file reports its own reason), or that it is longer. Read with the
 // system's calls, never more than one byte past the limit.
@@ -43,6 +61,7 @@ struct ReadResult {
 };
 
 ReadResult ReadScript(int fd) {
+    if (fd < 0) return {std::nullopt, std::strerror(errno)};
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -61,14 +80,6 @@ ReadResult ReadScript(int fd) {
     }
 }
 
-ReadResult ReadScriptFile(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {std::nullopt, std::strerror(errno)};
-    ReadResult result = ReadScript(fd);
-    close(fd);
-    return result;
-}
-
 formats::Image ToImage(const QImage& shown) {
     const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
     formats::Image image{rgb.width(), rgb.height(), {}};
@@ -80,7 +91,7 @@ formats::Image ToImage(const QImage& shown) {
     return image;
 }
 
-void Print(const TForm1& form) {
+std::string Printed(const TForm1& form) {
     const Game& game = form.GameControl();
     std::ostringstream text;
     text << "Generation " << game.State.Generation << '\n'
@@ -90,56 +101,8 @@ void Print(const TForm1& form) {
          << "PointsSet " << int{game.State.PointsSet} << '\n'
          << "GameStarted " << int{game.State.GameStarted} << '\n'
          << formats::BoardText(game.Board);
-    std::cout << text.str() << std::flush;
+    return text.str();
 }
-
-// The game in its Qt window, for as long as the script runs.
-class Session {
-public:
-    Session() {
-        backend_.UseTimers(&clock_);
-        backend_.AnswerErrorBox = [](const std::string& title, const std::string& text) {
-            std::cout << "error box \"" << title << "\": \"" << text << "\"" << std::endl;  // then OK
-        };
-        // As the program's main block, but the script drives the events instead of the message loop.
-        Application->Initialize();
-        Application->CreateForm(Form1);
-        Application->MainForm()->Show();
-        QtDriver::Settle();
-        window_.emplace(QtWindowOf(*Form1), clock_);
-    }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-
-    // The exit status of the tool once the command has run, if it is to stop now.
-    std::optional<int> Run(const script::Command& command) {
-        if (command.What == script::Action::Snapshot) {
-            if (const int fault = formats::WritePpm(ToImage(window_->Driver().ScreenImage()), command.File)) {
-                Fail("line " + std::to_string(command.Line) + ": cannot write " + script::Quoted(command.File, 200) +
-                     ": " + std::strerror(fault));
-                return kRunFault;
-            }
-        } else if (command.What == script::Action::Print) {
-            Print(*Form1);
-        } else {
-            script::Apply(command, *window_);
-        }
-        if (application_.Terminated()) {
-            std::cout << "exit " << kProgramExit << std::endl;
-            return kProgramExit;
-        }
-        return std::nullopt;
-    }
-
-private:
-    // Declared so that the window goes before the clock its timer stops on, and both before Qt.
-    // The backend names Qt's application after the program the tool stands in for.
-    QtBackend backend_{"life"};
-    VirtualClock clock_;
-    // The tool stands in for the program, whose title comes from its file name.
-    TApplication application_{backend_, "life"};
-    std::optional<script::QtWindow> window_;
-};
 
 const char kUsage[] =
     "usage: life-script [SCRIPT | --help]\n"
@@ -155,15 +118,21 @@ const char kUsage[] =
 
 int main(int argc, char** argv) {
     static_assert(script::kLongestScript == 262144 && script::kLongestRun == 3600000, "as the usage says");
+    KeepClosedStandardDescriptors();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::cout << kUsage << std::endl;
+        if (const int fault = Say(std::string(kUsage) + "\n")) {
+            Fail(std::string("cannot write standard output: ") + std::strerror(fault));
+            return kRunFault;
+        }
         return 0;
     }
     if (argc > 2) {
         std::cerr << kUsage << std::endl;
         return kUsageFault;
     }
-    const ReadResult input = argc == 2 ? ReadScriptFile(argv[1]) : ReadScript(STDIN_FILENO);
+    const int script_file = argc == 2 ? open(argv[1], O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+    const ReadResult input = ReadScript(script_file);
+    if (argc == 2 && script_file >= 0) close(script_file);
     if (!input.Text) {
         Fail("cannot read " + (argc == 2 ? script::Quoted(argv[1], 200) : std::string("standard input")) + ": " +
              input.Fault);
@@ -181,9 +150,44 @@ int main(int argc, char** argv) {
 
     // Before the backend exists: it keeps a platform already chosen.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    Session session;
+    // Declared so that the window goes before the clock its timer stops on, and both before Qt.
+    // The backend names Qt's application after the program the tool stands in for.
+    QtBackend backend("life");
+    VirtualClock clock;
+    int output_fault = 0;  // the first of the current command's reports that could not be written
+    const auto report = [&output_fault](const std::string& text) {
+        if (output_fault == 0) output_fault = Say(text);
+    };
+    backend.UseTimers(&clock);
+    backend.AnswerErrorBox = [&report](const std::string& title, const std::string& text) {
+        report("error box \"" + title + "\": \"" + text + "\"\n");  // then OK
+    };
+    // As the program's main block, whose title comes from its file name, but the script drives the
+    // events instead of the message loop.
+    TApplication application(backend, "life");
+    application.CreateForm(Form1);
+    Form1->Show();
+    QtDriver::Settle();
+    QtFormBinding& window = QtWindowOf(*Form1);
+
     for (const script::Command& command : script.Commands) {
-        if (const auto status = session.Run(command)) return *status;
+        const std::string line = "line " + std::to_string(command.Line) + ": ";
+        if (command.What == script::Action::Snapshot) {
+            if (const int fault = formats::WritePpm(ToImage(QtDriver(window).ScreenImage()), command.File)) {
+                Fail(line + "cannot write " + script::Quoted(command.File, 200) + ": " + std::strerror(fault));
+                return kRunFault;
+            }
+        } else if (command.What == script::Action::Print) {
+            report(Printed(*Form1));
+        } else {
+            script::Apply(command, window, clock);
+        }
+        if (application.Terminated()) report("exit " + std::to_string(kProgramExit) + "\n");
+        if (output_fault != 0) {
+            Fail(line + "cannot write standard output: " + std::strerror(output_fault));
+            return kRunFault;
+        }
+        if (application.Terminated()) return kProgramExit;
     }
     return 0;
 }

@@ -106,12 +106,14 @@ public:
 
     const fs::path& Path() const { return path_; }
 
-    // Runs the tool with these words after its name (already quoted for the shell).
-    Outcome Run(const std::string& arguments) const {
+    // Runs the tool with these words after its name (already quoted for the shell); its standard
+    // output goes to a file of this folder unless `standard_output` redirects it elsewhere.
+    Outcome Run(const std::string& arguments, const std::string& standard_output = {}) const {
         const fs::path out = path_ / "stdout";
         const fs::path err = path_ / "stderr";
-        const std::string command = ShellQuoted(LIFE_SCRIPT_BINARY) + " " + arguments + " >" +
-                                    ShellQuoted(out.string()) + " 2>" + ShellQuoted(err.string());
+        const std::string command = ShellQuoted(LIFE_SCRIPT_BINARY) + " " + arguments + " " +
+                                    (standard_output.empty() ? ">" + ShellQuoted(out.string()) : standard_output) +
+                                    " 2>" + ShellQuoted(err.string());
         const int status = std::system(command.c_str());
         Outcome outcome;
         outcome.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -127,10 +129,11 @@ public:
     }
 
     // The script, with @DIR@ standing for this folder, from a file or from standard input.
-    Outcome RunScript(const std::string& script, bool on_standard_input = false) const {
+    Outcome RunScript(const std::string& script, bool on_standard_input = false,
+                      const std::string& standard_output = {}) const {
         const fs::path file = path_ / "script";
         std::ofstream(file, std::ios::binary) << Filled(script);
-        return Run((on_standard_input ? "<" : "") + ShellQuoted(file.string()));
+        return Run((on_standard_input ? "<" : "") + ShellQuoted(file.string()), standard_output);
     }
 
 private:
@@ -229,6 +232,11 @@ TEST(LifeScript, RefusesBadInputAndRunsNothing) {
         {"a line after close", "snapshot @DIR@/never.ppm\nclose\nclose\n", "line 3: the program has ended"},
         {"a snapshot with nowhere to go", "print\nsnapshot\n",
          "line 2: wrong number of words: usage is \"snapshot FILE\""},
+        // The system would take the name as cut at the NUL, and would write "sh".
+        {"a NUL in a snapshot's name", "snapshot @DIR@/never.ppm\nprint\nsnapshot @DIR@/sh" + std::string(1, '\0') + "wn.ppm\n",
+         "line 3: cannot write \"@DIR@/sh\\x00wn.ppm\": the name holds a control byte"},
+        {"an escape sequence in a snapshot's name", "snapshot @DIR@/never.ppm\nsnapshot @DIR@/\x1b[2J.ppm\n",
+         "line 2: cannot write \"@DIR@/\\x1B[2J.ppm\": the name holds a control byte"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,6 +246,7 @@ TEST(LifeScript, RefusesBadInputAndRunsNothing) {
         EXPECT_EQ(outcome.Err, "life-script: " + workspace.Filled(c.error) + "\n");
         EXPECT_EQ(outcome.Out, "");
         EXPECT_FALSE(fs::exists(workspace.Path() / "never.ppm"));
+        EXPECT_FALSE(fs::exists(workspace.Path() / "sh"));
     }
 }
 
@@ -378,6 +387,46 @@ TEST(LifeScript, SnapshotThatCannotBeWritten) {
     EXPECT_NE(outcome.Err.find("life-script: line 2: cannot write \"/dev/full\": No space left on device\n"),
               std::string::npos)
         << outcome.Err;
+}
+
+TEST(LifeScript, StandardOutputThatCannotBeWritten) {
+    // What the tool prints is what other programs read: when it cannot be written the run stops
+    // there, as at a snapshot that cannot be written.
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* standard_output;  // for the shell
+        std::string error;            // after "life-script: "
+    };
+    const Case cases[] = {
+        {"print into a full device", "print\nsnapshot @DIR@/after.ppm\n", ">/dev/full",
+         "line 1: cannot write standard output: No space left on device"},
+        {"print with standard output closed", "print\nsnapshot @DIR@/after.ppm\n", ">&-",
+         "line 1: cannot write standard output: Bad file descriptor"},
+        {"the error box", "timers fail\nmenu N4\nmenu N1\nsnapshot @DIR@/after.ppm\n", ">/dev/full",
+         "line 3: cannot write standard output: No space left on device"},
+        {"the program's end", "menu N4\nmenu N6\n", ">/dev/full",
+         "line 2: cannot write standard output: No space left on device"},
+        {"the program's end, standard output closed", "close\n", ">&-",
+         "line 1: cannot write standard output: Bad file descriptor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workspace workspace;
+        const Outcome outcome = workspace.RunScript(c.script, false, c.standard_output);
+        EXPECT_EQ(outcome.Status, 1);
+        EXPECT_NE(outcome.Err.find("life-script: " + workspace.Filled(c.error) + "\n"), std::string::npos)
+            << outcome.Err;
+        EXPECT_FALSE(fs::exists(workspace.Path() / "after.ppm")) << "the run goes on";
+    }
+
+    const Workspace workspace;
+    for (const char* standard_output : {">/dev/full", ">&-"}) {
+        SCOPED_TRACE(standard_output);
+        const Outcome help = workspace.Run("--help", standard_output);
+        EXPECT_EQ(help.Status, 1);
+        EXPECT_TRUE(help.Err.starts_with("life-script: cannot write standard output: ")) << help.Err;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The script language of life-script, read without running anything.
-#include "script_parser.h"
+#include "script.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <ostream>
@@ -234,6 +238,7 @@ public:
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    std::string Path() const { return path_.string(); }
 
 private:
     fs::path path_;
@@ -251,7 +256,8 @@ TEST(ScriptParser, SnapshotPathsAreCheckedBeforeAnythingRuns) {
     fs::create_directories(folder / "sub");
     ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
 
-    for (const std::string& path : {folder / "new.ppm", folder / "old.ppm", folder / "sub/new.ppm", std::string("/dev/null")}) {
+    for (const std::string& path : {folder / "new.ppm", folder / "old.ppm", folder / "sub/new.ppm",
+                                    folder / "\xD0\xBA\xD0\xB0\xD0\xB4\xD1\x80.ppm", std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         const auto failure = CheckSnapshot(path);
         EXPECT_FALSE(failure) << failure->Reason;
@@ -274,6 +280,17 @@ TEST(ScriptParser, SnapshotPathsAreCheckedBeforeAnythingRuns) {
         EXPECT_EQ(*failure, (script::Error{2, "cannot write \"" + c.path + "\": " + c.reason}));
     }
 
+    // The system would take a name only up to a NUL; no name holds a control byte.
+    for (const char control : {'\0', '\x01', '\x1B', '\x7F'}) {
+        const std::string path = folder / "sh" + control + "wn.ppm";
+        SCOPED_TRACE(script::Quoted(path, 200));
+        const auto failure = CheckSnapshot(path);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(*failure, (script::Error{2, "cannot write " + script::Quoted(path, 200) +
+                                                  ": the name holds a control byte"}));
+        EXPECT_FALSE(fs::exists(folder / "sh"));
+    }
+
     // Only the first bad one is told.
     const script::ParseResult two = script::Parse("snapshot " + folder / "sub" + "\nsnapshot " + folder / "fifo\n");
     ASSERT_FALSE(two.Failure);
@@ -282,22 +299,64 @@ TEST(ScriptParser, SnapshotPathsAreCheckedBeforeAnythingRuns) {
     EXPECT_EQ(first->Line, 1);
 }
 
+// What `check` says, said by an ordinary user: as itself, or, when the test runs as root, whom the
+// owner's permissions do not hold back, by a child process that has become the user nobody and
+// been given the folder first.
+std::string AsAUser(const std::string& folder, const std::function<std::string()>& check) {
+    if (geteuid() != 0) return check();
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+    if (lchown(folder.c_str(), uid, gid) != 0) return "cannot give the folder away";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (lchown(entry.path().c_str(), uid, gid) != 0) return "cannot give " + entry.path().string() + " away";
+    }
+    int said[2];
+    if (pipe(said) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(said[0]);
+        const bool user = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 && geteuid() != 0;
+        const std::string text = user ? check() : "cannot become the user nobody";
+        for (std::size_t at = 0; at < text.size();) {
+            const ssize_t written = write(said[1], text.data() + at, text.size() - at);
+            if (written <= 0) break;
+            at += static_cast<std::size_t>(written);
+        }
+        _exit(0);
+    }
+    close(said[1]);
+    if (child < 0) {
+        close(said[0]);
+        return "no child process";
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(said[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    close(said[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child process failed";
+}
+
 TEST(ScriptParser, SnapshotsWhereTheUserMayNotWrite) {
-    // The owner's permissions do not hold back root.
-    if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
     const Folder folder;
     fs::create_directories(folder / "locked");
     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     std::ofstream(folder / "read_only.ppm") << "kept";
     fs::permissions(folder / "read_only.ppm", fs::perms::owner_read);
-    const auto locked = CheckSnapshot(folder / "locked/new.ppm");
-    ASSERT_TRUE(locked);
-    EXPECT_EQ(locked->Reason,
-              "cannot write \"" + folder / "locked/new.ppm" + "\": the folder \"" + folder / "locked" +
-                  "\" is not writable: Permission denied");
-    const auto read_only = CheckSnapshot(folder / "read_only.ppm");
-    ASSERT_TRUE(read_only);
-    EXPECT_EQ(read_only->Reason, "cannot write \"" + folder / "read_only.ppm" + "\": Permission denied");
+    const std::string said = AsAUser(folder.Path(), [&folder] {
+        std::string reasons;
+        for (const char* name : {"locked/new.ppm", "read_only.ppm", "new.ppm"}) {
+            const auto failure = CheckSnapshot(folder / name);
+            reasons += (failure ? failure->Reason : "writable") + "\n";
+        }
+        return reasons;
+    });
+    EXPECT_EQ(said, "cannot write \"" + folder / "locked/new.ppm" + "\": the folder \"" + folder / "locked" +
+                        "\" is not writable: Permission denied\n"
+                        "cannot write \"" + folder / "read_only.ppm" + "\": Permission denied\n"
+                        "writable\n");
 }
 
 }  // namespace

@@ -20,16 +20,21 @@ TForm1::TForm1(TApplication& application)
       N4("    Задать точки    "),
       N5("    Настройка    "),
       N6("    Выход из игры        "),
-      game_(application, Timer1, Labelpok, Canvas()) {
+      game_(application, *this, Timer1, Labelpok) {
     Left = 378;
     Top = 247;
     SetClientSize(677, 545);
     Caption = "Form1";
+    AccessibleName = "Life";
+    AccessibleDescription = "Conway's Game of Life on a board of 32 columns and 25 rows whose opposite edges are "
+                            "joined; the menu bar lays out a board and starts the game";
     Color = clSkyBlue;
     Font = TFont{"MS Sans Serif", -11, false};
     for (TMenuItem* item : {&N1, &N2, &N3, &N4, &N5, &N6}) MainMenu1.Add(*item);
     Menu = &MainMenu1;
     OnClick = [this](TPoint client) { FormClick(client); };
+    OnKeyDown = [this](int key) { FormKeyDown(key); };
+    Grid = &game_;
     Timer1.SetOnTimer([this] { Timer1Timer(); });
     N6.OnClick = [this] { N6Click(); };
     N1.OnClick = [this] { N1Click(); };
@@ -39,6 +44,7 @@ TForm1::TForm1(TApplication& application)
 }
 
 void TForm1::FormClick(TPoint client) { game_.FormClick(client); }
+void TForm1::FormKeyDown(int Key) { game_.FormKeyDown(Key); }
 void TForm1::Timer1Timer() { game_.Timer1Timer(); }
 void TForm1::N6Click() { game_.N6Click(); }
 void TForm1::N1Click() { game_.N1Click(); }

@@ -23,6 +23,7 @@ public:
     TMenuItem N6;
 
     void FormClick(TPoint client);
+    void FormKeyDown(int Key);
     void Timer1Timer();
     void N6Click();
     void N1Click();

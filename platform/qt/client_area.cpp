@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -27,6 +28,26 @@ std::optional<TMouseButton> ToButton(Qt::MouseButton button) {
     }
 }
 
+// The form's virtual-key code of a key it hears of; 0 for the others.
+int ToVirtualKey(int key) {
+    switch (key) {
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        default: return 0;
+    }
+}
+
+// The keyboard's outline: 2 pixels of a red dark enough to stand out on white (5.9:1) and light
+// enough to show on a black disc (3.6:1).
+constexpr int kFocusOutlineWidth = 2;
+const QColor kFocusOutlineColor = QColor::fromRgb(204, 0, 0);
+
 }  // namespace
 
 ClientArea::ClientArea(TForm& form, QtFonts& fonts, const X11ButtonPositions& button_positions)
@@ -34,6 +55,7 @@ ClientArea::ClientArea(TForm& form, QtFonts& fonts, const X11ButtonPositions& bu
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted from the surface
     setAutoFillBackground(false);
     setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);  // the board is played from the keyboard too
 }
 
 void ClientArea::paintEvent(QPaintEvent* event) {
@@ -75,6 +97,14 @@ void ClientArea::paintEvent(QPaintEvent* event) {
                          QString::fromStdString(label->Caption()));
         painter.setClipping(false);
     }
+    if (const std::optional<PixelRect>& outline = form_.FocusOutline()) {
+        const QRect box(outline->Left, outline->Top, outline->Width(), outline->Height());
+        const int w = kFocusOutlineWidth;
+        for (const QRect& side : {QRect(box.left(), box.top(), box.width(), w), QRect(box.left(), box.bottom() - w + 1, box.width(), w),
+                                  QRect(box.left(), box.top(), w, box.height()), QRect(box.right() - w + 1, box.top(), w, box.height())}) {
+            painter.fillRect(side, kFocusOutlineColor);
+        }
+    }
 }
 
 TPoint ClientArea::ClientPixel(const QMouseEvent& event) const {
@@ -112,3 +142,12 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+
+void ClientArea::keyPressEvent(QKeyEvent* event) {
+    const int key = ToVirtualKey(event->key());
+    if (key == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    form_.KeyDown(key);
+}

@@ -9,7 +9,7 @@ class TForm;
 class X11ButtonPositions;
 
 // The client area: shows the form's surface, then its labels on the form's colour,
-// and passes the mouse buttons on to the form.
+// and the form's focus outline over them; passes the mouse buttons and keys on to the form.
 class ClientArea final : public QWidget {
 public:
     ClientArea(TForm& form, QtFonts& fonts, const X11ButtonPositions& button_positions);
@@ -20,6 +20,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Where a button event happened, in the form's logical client pixels.

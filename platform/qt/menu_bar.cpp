@@ -1,6 +1,10 @@
 #include "platform/qt/menu_bar.h"
 
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -8,6 +12,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "platform/menu.h"
+#include "platform/qt/board_accessible.h"
 
 namespace {
 
@@ -63,7 +68,101 @@ private:
     const MenuBarNavigation& navigation_;
 };
 
+// A bar's entry for assistive technologies. Qt's own would take its name from the caption as
+// drawn, blanks and all, and its focus from the bar's active action, which the keyboard
+// navigation here does not set (the bar would draw it as the pointer's).
+class MenuEntryAccessible final : public QAccessibleObject, public QAccessibleActionInterface {
+public:
+    MenuEntryAccessible(QAction& action, QMenuBar& bar, const MenuBarNavigation& navigation)
+        : QAccessibleObject(&action), action_(action), bar_(bar), navigation_(navigation) {}
+
+    QWindow* window() const override { return bar_.window()->windowHandle(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&bar_); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override {
+        if (text != QAccessible::Name) return {};
+        QString caption = action_.text();
+        caption.replace(QLatin1String("&&"), QLatin1String("&"));
+        return caption.trimmed();
+    }
+    QRect rect() const override {
+        const QRect box = bar_.actionGeometry(&action_);
+        return ScreenPixels(bar_, {bar_.mapToGlobal(box.topLeft()), box.size()});
+    }
+    QAccessible::Role role() const override { return QAccessible::MenuItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.focusable = true;
+        state.focused = navigation_.Selected() == &action_;
+        state.disabled = !action_.isEnabled();
+        state.invisible = !bar_.isVisible() || !action_.isVisible();
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && action_.isEnabled()) action_.trigger();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QAction& action_;
+    QMenuBar& bar_;
+    const MenuBarNavigation& navigation_;
+};
+
+// The bar: its entries as its children, where they are.
+class MenuBarAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuBarAccessible(QMenuBar* bar) : QAccessibleWidget(bar, QAccessible::MenuBar) {}
+
+    int childCount() const override { return static_cast<int>(Bar().actions().size()); }
+    QAccessibleInterface* child(int index) const override {
+        QAction* action = Bar().actions().value(index);
+        return action != nullptr ? QAccessible::queryAccessibleInterface(action) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (child == nullptr) return -1;
+        return static_cast<int>(Bar().actions().indexOf(qobject_cast<QAction*>(child->object())));
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface* entry = child(i);
+            if (entry != nullptr && entry->rect().contains(x, y)) return entry;
+        }
+        return nullptr;
+    }
+    QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
+
+private:
+    QMenuBar& Bar() const { return *static_cast<QMenuBar*>(widget()); }
+};
+
+const MenuBarNavigation* NavigationOf(const QMenuBar& bar) {
+    for (QObject* child : bar.children()) {
+        if (const auto* navigation = dynamic_cast<const MenuBarNavigation*>(child)) return navigation;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+QAccessibleInterface* AccessibleMenuBarPart(QObject& object) {
+    // Qt's cache owns what is made here.
+    if (auto* bar = qobject_cast<QMenuBar*>(&object)) {
+        return NavigationOf(*bar) != nullptr ? new MenuBarAccessible(bar) : nullptr;
+    }
+    auto* action = qobject_cast<QAction*>(&object);
+    auto* bar = action != nullptr ? qobject_cast<QMenuBar*>(action->parent()) : nullptr;
+    const MenuBarNavigation* navigation = bar != nullptr ? NavigationOf(*bar) : nullptr;
+    return navigation != nullptr ? new MenuEntryAccessible(*action, *bar, *navigation) : nullptr;
+}
 
 MenuBarNavigation::MenuBarNavigation(QMenuBar& bar, QWidget& window, QWidget& client)
     : QObject(&bar), bar_(bar) {
@@ -124,11 +223,13 @@ void MenuBarNavigation::Start() {
     if (bar_.actions().isEmpty()) return;
     selected_ = bar_.actions().first();
     bar_.update();
+    TellFocus();
 }
 
 void MenuBarNavigation::Leave() {
     selected_ = nullptr;
     bar_.update();
+    TellFocus();
 }
 
 void MenuBarNavigation::Move(int step) {
@@ -136,6 +237,26 @@ void MenuBarNavigation::Move(int step) {
     const qsizetype count = actions.size();
     selected_ = actions[((actions.indexOf(selected_) + step) % count + count) % count];
     bar_.update();
+    TellFocus();
+}
+
+void MenuBarNavigation::TellFocus() const {
+    if (!QAccessible::isActive()) return;
+    if (selected_ != nullptr) {
+        QAccessibleEvent event(&bar_, QAccessible::Focus);
+        event.setChild(static_cast<int>(bar_.actions().indexOf(selected_)));
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    // Back to where the keys go, and within it to the part that has them (a cell of the board);
+    // not when the window is losing the keyboard to another.
+    if (!bar_.window()->isActiveWindow()) return;
+    QWidget* focus = QApplication::focusWidget();
+    QAccessibleInterface* focused = focus != nullptr ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+    if (focused == nullptr) return;
+    if (QAccessibleInterface* inner = focused->focusChild()) focused = inner;
+    QAccessibleEvent event(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
 }
 
 void MenuBarNavigation::Choose() {

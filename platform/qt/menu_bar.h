@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QAccessibleInterface;
 class QAction;
 class QMenuBar;
 class QWidget;
@@ -12,7 +13,8 @@ class TMainMenu;
 // highlight along the bar, round from one end to the other; Return or Space chooses the entry,
 // and Escape, F10 or Alt again leave without choosing, as do a click and the window losing focus.
 // The captions have no accelerators, so no letter keys. Qt's own Alt navigation is turned off
-// (it does not show the entry it is on, and knows no F10); this one takes its place.
+// (it does not show the entry it is on, and knows no F10); this one takes its place, and tells
+// assistive technologies of each entry it moves to as Qt's does (an accessibility focus event).
 class MenuBarNavigation final : public QObject {
 public:
     // Watches the window's keys and the clicks on the window, its bar and its client area.
@@ -29,6 +31,8 @@ private:
     void Leave();
     void Move(int step);
     void Choose();
+    // The entry highlighted now has the accessibility focus; with none, the window's focus has it back.
+    void TellFocus() const;
 
     QMenuBar& bar_;
     QAction* selected_ = nullptr;  // one of the bar's own; not while the navigation is off
@@ -39,3 +43,8 @@ private:
 // font, and gives it the keyboard navigation above. The window and its client area are watched
 // for the keys and clicks that start and end the navigation.
 void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& window, QWidget& client);
+
+// The accessible interface of a bar built by BuildMenuBar or of one of its entries, for Qt's
+// accessibility factory: an entry is named by its caption without the blanks that pad it, and
+// focused while the navigation is on it. None for other objects.
+QAccessibleInterface* AccessibleMenuBarPart(QObject& object);

@@ -6,14 +6,33 @@
 #include <QRegion>
 
 #include "platform/application.h"
+#include "platform/qt/board_accessible.h"
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/menu_bar.h"
 
+namespace {
+
+// The client area, with what assistive technologies are told of it: in place before anything can
+// ask Qt for its accessible interface.
+ClientArea* NewClientArea(TForm& form, QtFonts& fonts, const X11ButtonPositions& button_positions,
+                          FormAccessibility*& accessibility) {
+    InstallAccessibleFactory();
+    auto* client = new ClientArea(form, fonts, button_positions);  // owned by the window
+    accessibility = new FormAccessibility(*client, form);         // owned by the client area
+    return client;
+}
+
+}  // namespace
+
 QtFormBinding::QtFormBinding(TForm& form, QtFonts& fonts, const X11ButtonPositions& button_positions)
-    : form_(form), window_(std::make_unique<FormWindow>(form, new ClientArea(form, fonts, button_positions))) {
+    : form_(form),
+      window_(std::make_unique<FormWindow>(form, NewClientArea(form, fonts, button_positions, accessibility_))) {
     FormWindow& window = *window_;
     window.setWindowTitle(QString::fromStdString(form.Caption));
+    // A screen reader names the window by what it is; the title bar keeps the form's caption.
+    if (!form.AccessibleName.empty()) window.setAccessibleName(QString::fromStdString(form.AccessibleName));
+    window.setAccessibleDescription(QString::fromStdString(form.AccessibleDescription));
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     BuildMenuBar(MenuBar(), form.Menu, form.ClientWidth(), window, Client());
@@ -37,6 +56,12 @@ void QtFormBinding::Show() { window_->ShowAt(QPoint(form_.Left, form_.Top)); }
 void QtFormBinding::Invalidate(const PixelRect& area) {
     Client().update(QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
+
+void QtFormBinding::GridCellChanged(AccessibleGrid::Place cell) { accessibility_->CellChanged(cell); }
+
+void QtFormBinding::GridFocusMoved() { accessibility_->FocusMoved(); }
+
+void QtFormBinding::LabelChanged(const TLabel& label) { accessibility_->LabelChanged(label); }
 
 void QtFormBinding::Drawn() {
     // Right after the event that drew: one update for all it drew.

@@ -6,6 +6,7 @@
 #include "platform/form.h"
 
 class ClientArea;
+class FormAccessibility;
 class FormWindow;
 class QMenuBar;
 class QtFonts;
@@ -21,6 +22,9 @@ public:
     void Show() override;
     void Invalidate(const PixelRect& area) override;
     void Drawn() override;
+    void GridCellChanged(AccessibleGrid::Place cell) override;
+    void GridFocusMoved() override;
+    void LabelChanged(const TLabel& label) override;
 
     TForm& Form() const { return form_; }
     FormWindow& Window() const { return *window_; }
@@ -31,6 +35,7 @@ private:
     void ShowDrawnArea();
 
     TForm& form_;
+    FormAccessibility* accessibility_ = nullptr;  // owned by the client area
     std::unique_ptr<FormWindow> window_;
 };
 

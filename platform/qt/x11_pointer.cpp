@@ -4,26 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace {
-
-// XInput 2 device events, as libxcb hands them (its full_sequence word inserted at byte 32).
-constexpr std::uint16_t kInputButtonPress = 4;
-constexpr std::uint16_t kInputButtonRelease = 5;
-constexpr std::size_t kInputTime = 12, kInputEvent = 24, kInputEventX = 44, kInputEventY = 48;
-
-template <class T>
-T Field(const void* message, std::size_t offset) {
-    T value;
-    std::memcpy(&value, static_cast<const char*>(message) + offset, sizeof value);
-    return value;
-}
 
 // An XInput 2 position, 16.16 fixed point, to the device pixel it lies in.
 int PixelOf(std::int32_t fixed) { return static_cast<int>(std::floor(fixed / 65536.0)); }
@@ -57,11 +45,13 @@ bool X11ButtonPositions::nativeEventFilter(const QByteArray& event_type, void* m
     } else if (kind == XCB_GE_GENERIC && input_opcode_ >= 0) {
         const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
         if (generic->extension != input_opcode_) return false;
-        if (generic->event_type != kInputButtonPress && generic->event_type != kInputButtonRelease) return false;
-        last_ = Seen{Field<std::uint32_t>(message, kInputEvent), Field<std::uint32_t>(message, kInputTime),
-                     generic->event_type == kInputButtonPress,
-                     QPoint(PixelOf(Field<std::int32_t>(message, kInputEventX)),
-                            PixelOf(Field<std::int32_t>(message, kInputEventY)))};
+        if (generic->event_type != XCB_INPUT_BUTTON_PRESS && generic->event_type != XCB_INPUT_BUTTON_RELEASE) {
+            return false;
+        }
+        // As libxcb hands it over: with its full_sequence word, as the struct has it.
+        const auto* button = static_cast<const xcb_input_button_press_event_t*>(message);
+        last_ = Seen{button->event, button->time, generic->event_type == XCB_INPUT_BUTTON_PRESS,
+                     QPoint(PixelOf(button->event_x), PixelOf(button->event_y))};
     }
     return false;  // Qt handles every event as ever
 }

@@ -8,6 +8,7 @@ Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a fail
 
 import argparse
 import os
+import re
 import sys
 import time
 
@@ -47,7 +48,11 @@ class Form:
         self.first_shot = first_shot  # the screen when the window was first seen painted
 
     def client_picture(self, shot=None):
-        """The client area, cut from shot or from a new screenshot."""
+        """The client area, cut from shot or from a new screenshot. Under mutter on Xvfb, read
+        from the window itself: mutter's compositor there, in about half the runs, stops showing
+        the program's repaints after its first frames (a move of the window shows them)."""
+        if shot is None and getattr(self.session, "window_manager", None) == "mutter":
+            return self.session.window_picture(self.window, (0, self.menu_height, CLIENT_WIDTH, CLIENT_HEIGHT))
         if shot is None:
             return self.session.screenshot((self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT))
         return shot.crop(self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT)
@@ -87,9 +92,15 @@ def menu_text_runs(shot, left, top, width, height):
     return [tuple(run) for run in runs], (min(rows), max(rows)) if rows else None
 
 
-def launch(session, life):
-    program = session.start_program(life)
+def launch(session, life, **start):
+    """The program started (start: how, as XSession.start_program takes it) and its window
+    found, once painted."""
+    program = session.start_program(life, **start)
     window = session.find_window(program, TITLE)
+    if session.window_manager != "none":
+        # Framed: until then the window manager may still move it by its frame.
+        wait_until("the window manager to frame the window", lambda: session.window_info(window)["parent"] !=
+                   session.window_info(window)["root"], 10)
     info = session.window_info(window)
     check(info["width"] == CLIENT_WIDTH, f"window width {info['width']}, expected {CLIENT_WIDTH}")
     menu_height = info["height"] - CLIENT_HEIGHT
@@ -99,6 +110,10 @@ def launch(session, life):
     # Wait for the first paint: the client's top-left corner sky blue and the six entries drawn.
     def painted():
         shot = session.screenshot()
+        now = session.window_info(window)
+        if (now["x"], now["y"]) != (info["x"], info["y"]):
+            info.update(now)  # moved since: looked at again where it is now
+            return None
         corner = shot.pixel(info["x"], info["y"] + menu_height)
         runs, rows = menu_text_runs(shot, info["x"], info["y"], CLIENT_WIDTH, menu_height)
         return (shot, runs, rows) if corner == SKY_BLUE and len(runs) == MENU_ENTRIES else None
@@ -189,15 +204,17 @@ def scenario_start(session, args):
                    f"{form.menu_height} to its bottom, label text in the last rows)")
     checked.append(f"{MENU_ENTRIES} menu entries at x {[x for x, _ in form.entries]}")
 
-    frame, frame_info = session.outermost(form.window)
+    frame, _ = session.outermost(form.window)
+    frame_info = session.visible_frame(form.window)
     position = (frame_info["x"], frame_info["y"])
     check(position == FORM_POSITION, f"outer corner at {position}, expected {FORM_POSITION}")
     if args.wm == "none":
         check(frame == form.window, f"no window manager, yet {form.window:#x} is not a child of the root")
         checked.append(f"window at {position}")
     else:
-        check(frame != form.window, f"openbox left {form.window:#x} unframed")
+        check(frame != form.window, f"{args.wm} left {form.window:#x} unframed")
         checked.append(f"frame's outer corner at {position}, window at ({form.info['x']}, {form.info['y']})")
+        maximizes = args.wm in MAXIMIZES
 
         line = session.property(form.window, "_MOTIF_WM_HINTS")
         check("=" in line, f"no _MOTIF_WM_HINTS on the window: {line!r}")
@@ -207,19 +224,33 @@ def scenario_start(session, args):
         check(flags & MWM_HINTS_FUNCTIONS, f"_MOTIF_WM_HINTS flags {flags:#x} do not give functions")
         check(flags & MWM_HINTS_DECORATIONS, f"_MOTIF_WM_HINTS flags {flags:#x} do not give decorations")
         check(not functions & MWM_FUNC_ALL, f"functions {functions:#x} say 'all but these'")
-        for bit, name in ((MWM_FUNC_MOVE, "move"), (MWM_FUNC_MINIMIZE, "minimize"),
-                          (MWM_FUNC_MAXIMIZE, "maximize"), (MWM_FUNC_CLOSE, "close")):
+        for bit, name in ((MWM_FUNC_MOVE, "move"), (MWM_FUNC_MINIMIZE, "minimize"), (MWM_FUNC_CLOSE, "close")):
             check(functions & bit, f"functions {functions:#x} lack {name}")
+        check(functions & MWM_FUNC_MAXIMIZE, f"functions {functions:#x} lack maximize")
+        check(not functions & MWM_FUNC_RESIZE, f"functions {functions:#x} offer resize")
         check(not decorations & MWM_DECOR_ALL, f"decorations {decorations:#x} say 'all but these'")
         check(not decorations & MWM_DECOR_RESIZEH, f"decorations {decorations:#x} ask for resize handles")
-        checked.append(f"_MOTIF_WM_HINTS functions {functions:#x} (move, minimize, maximize, close), "
+        offered = "move, minimize, close" + (", maximize" if maximizes else ": no resize, no maximize")
+        checked.append(f"_MOTIF_WM_HINTS functions {functions:#x} (move, minimize, maximize, close: no resize), "
                        f"decorations {decorations:#x} without resize handles")
 
+        hints = session.property(form.window, "WM_NORMAL_HINTS")
+        least = re.search(r"minimum size: (\d+) by (\d+)", hints)
+        largest = re.search(r"maximum size: (\d+) by (\d+)", hints)
+        size = (form.info["width"], form.info["height"])
+        check(least and tuple(map(int, least.groups())) == size, f"the least size is not {size}: {hints}")
+        check(largest and tuple(map(int, largest.groups())) == size, f"the largest size is not {size}: {hints}")
+        checked.append(f"WM_NORMAL_HINTS: least and largest size {size[0]} x {size[1]}")
+
         actions = session.property(form.window, "_NET_WM_ALLOWED_ACTIONS")
-        for action in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE",
-                       "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
-            check(action in actions, f"openbox does not allow {action}: {actions}")
-        checked.append("openbox allows move, minimize, maximize and close")
+        for action in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"):
+            check(action in actions, f"{args.wm} does not allow {action}: {actions}")
+        for action in ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+            check((action in actions) == maximizes,
+                  f"{args.wm} {'does not allow' if maximizes else 'allows'} {action}: {actions}")
+        if not maximizes:
+            check("_NET_WM_ACTION_RESIZE" not in actions, f"{args.wm} allows resize: {actions}")
+        checked.append(f"{args.wm} allows {offered}")
 
     check(form.program.process.poll() is None, f"the program ended with {form.program.process.poll()}")
     return checked
@@ -258,20 +289,21 @@ def scenario_exit_menu(session, args):
 
 
 def scenario_close_alt_f4(session, args):
-    check(args.wm == "openbox", "Alt+F4 is the window manager's key: run with --wm openbox")
+    check(args.wm in ("openbox", "mutter", "kwin"), "Alt+F4 is the window manager's key: run with --wm openbox, "
+                                                     "mutter or kwin")
     form = launch(session, args.life)
     session.run(["xdotool", "windowactivate", "--sync", str(form.window)])
     wait_until("the window to be active", lambda: f"{form.window:#x}" in
                session.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"]), 10)
     session.run(["xdotool", "key", "alt+F4"])
-    return [expect_exit(form.program, "Alt+F4 (openbox's Close, a WM_DELETE_WINDOW request)")]
+    return [expect_exit(form.program, f"Alt+F4 ({args.wm}'s Close, a WM_DELETE_WINDOW request)")]
 
 
 def scenario_close_wmctrl(session, args):
-    check(args.wm == "openbox", "wmctrl asks the window manager: run with --wm openbox")
+    check(args.wm != "none", "wmctrl asks the window manager: run with one")
     form = launch(session, args.life)
     session.run(["wmctrl", "-i", "-c", f"{form.window:#x}"])
-    return [expect_exit(form.program, "wmctrl -c (openbox closes the window with WM_DELETE_WINDOW)")]
+    return [expect_exit(form.program, f"wmctrl -c ({args.wm} closes the window with WM_DELETE_WINDOW)")]
 
 
 def scenario_close_request(session, args):
@@ -290,7 +322,21 @@ DRAG_STEPS, DRAG_STEP = 6, 17  # px per step: a hand's slow 100 px
 BURST = 500  # identical resize requests from another client
 BURST_SIZE = (800, 700)
 # Where a double click on the title bar toggles maximize (fluxbox's shades the window instead).
-TITLE_DOUBLE_CLICK_MAXIMIZES = ("openbox", "icewm", "xfwm4", "metacity")
+TITLE_DOUBLE_CLICK_MAXIMIZES = ("openbox", "icewm", "xfwm4", "metacity", "mutter", "kwin")
+# The window managers that maximize a window of one fixed size, and so offer it: of those tested,
+# only fluxbox. The others offer no maximize for such a window, and the fixed size wins.
+MAXIMIZES = ("fluxbox",)
+# Where a maximize request marks the window maximized, yet it keeps its one size.
+MARKED_MAXIMIZED_AT_ITS_SIZE = ("icewm",)
+# The desktops' own tiling keys (xdotool's names): kwin's quick tiling, mutter's tiling and maximize.
+TILING_KEYS = {"kwin": ["super+Left", "super+Down", "super+Right", "super+Up"],
+               "mutter": ["super+Left", "super+Right", "super+Up"]}
+# Where a window dragged by its title bar to a screen edge is tiled or maximized.
+EDGE_SNAPS = ("kwin", "mutter")
+# Where nothing holds the window's size against another client: no window manager, and fluxbox and
+# icewm, which give another client the size it asks whatever the window's hints.
+OTHER_CLIENTS_RESIZE = ("none", "fluxbox", "icewm")
+HOLD_SECONDS = 1.0  # how long a size is watched that must not change
 # Fluxbox's frame edges move the window; it resizes by Alt and the right button, from the
 # corner nearest the pointer.
 ALT_RIGHT_BUTTON_RESIZES = ("fluxbox",)
@@ -388,9 +434,12 @@ def maximize_and_restore(session, form, empty, how, maximize, restore):
 
 def scenario_fixed_border(session, args):
     """Drags on every edge and corner of the frame leave the client area 677 x 545, also while
-    the button is still down; maximizing grows it in sky blue and keeps the board; restoring gives
-    back 677 x 545 at the same place; a burst of identical resize requests from another client is
-    taken back. Without a window manager, only the burst."""
+    the button is still down; where the window manager maximizes it, maximizing grows it in sky
+    blue and keeps the board and restoring gives back 677 x 545 at the same place, elsewhere a
+    maximize request changes nothing; the desktops' tiling keys and title bar drags to a screen
+    edge change nothing; a burst of identical resize requests from another client is refused by
+    the window manager, or, where nobody holds the size (no window manager, fluxbox, xfwm4), the window
+    shows the size it was given. Without a window manager, only the burst."""
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     form = launch(session, args.life)
     form.click_entry(SET_POINTS)
@@ -420,6 +469,12 @@ def scenario_fixed_border(session, args):
             # On the frame's outermost pixels, where window managers put their resize handles (all
             # that some frames have beside the client window is their X border).
             start = (left + round(fx * (frame_width - 1)), top + round(fy * (frame_height - 1)))
+            info = session.window_info(form.window)
+            if info["x"] <= start[0] < info["x"] + info["width"] and info["y"] <= start[1] < info["y"] + info["height"]:
+                # No frame on that side (kwin's Breeze has none at the sides and bottom): just
+                # outside the window instead, where such a window manager keeps its resize handles.
+                outwards = lambda f: 0 if f == 0.5 else (1 if f == 1 else -1)
+                start = (start[0] + 2 * outwards(fx), start[1] + 2 * outwards(fy))
             drag(session, start, (dx, dy), while_held)
             after_drag(f"the frame's {name}", start)
         checked.append(f"slow drags of the frame's {len(FRAME_HANDLES)} edges and corners outwards"
@@ -438,32 +493,101 @@ def scenario_fixed_border(session, args):
             checked.append("slow Alt+right button drags at the four corners outwards and at one inwards: the same")
 
         window = f"{form.window:#x}"
-        checked.append(maximize_and_restore(
-            session, form, empty, "wmctrl",
-            lambda: session.run(["wmctrl", "-i", "-r", window, "-b", "add,maximized_vert,maximized_horz"]),
-            lambda: session.run(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])))
-        if args.wm in TITLE_DOUBLE_CLICK_MAXIMIZES:
-            def double_click_title():
+        maximize_by_wmctrl = lambda: session.run(["wmctrl", "-i", "-r", window, "-b",
+                                                  "add,maximized_vert,maximized_horz"])
+
+        def double_click_title():
+            info = session.window_info(form.window)
+            left, top, frame_width, _ = frame_box(session, form.window)
+            # The middle of the title bar: between the frame's top and the window's, a third of the way in.
+            session.run(["xdotool", "mousemove", str(left + frame_width // 3), str((top + info["y"]) // 2),
+                         "click", "--repeat", "2", "--delay", "80", "1"])
+
+        if args.wm in MAXIMIZES:
+            checked.append(maximize_and_restore(
+                session, form, empty, "wmctrl", maximize_by_wmctrl,
+                lambda: session.run(["wmctrl", "-i", "-r", window, "-b", "remove,maximized_vert,maximized_horz"])))
+            if args.wm in TITLE_DOUBLE_CLICK_MAXIMIZES:
+                checked.append(maximize_and_restore(session, form, empty, "a double click on the title bar",
+                                                    double_click_title, double_click_title))
+        else:
+            hold_designed_size(session, form, "a maximize request by wmctrl", maximize_by_wmctrl)
+            state = session.property(form.window, "_NET_WM_STATE")
+            check("MAXIMIZED" not in state or args.wm in MARKED_MAXIMIZED_AT_ITS_SIZE,
+                  f"after wmctrl's maximize request the window is {state}")
+            if args.wm in TITLE_DOUBLE_CLICK_MAXIMIZES:
+                hold_designed_size(session, form, "a double click on the title bar", double_click_title)
+            checked.append(f"maximize not offered: a request by wmctrl and a double click on the title bar leave "
+                           f"the window {width} x {height}, not maximized")
+        if args.wm in TILING_KEYS:
+            focus_window(session, form)
+            for key in TILING_KEYS[args.wm]:
+                hold_designed_size(session, form, key, lambda: session.run(["xdotool", "key", key]))
+            checked.append(f"tiling keys {', '.join(TILING_KEYS[args.wm])}: the window stayed {width} x {height} "
+                           f"(client area {CLIENT_WIDTH} x {CLIENT_HEIGHT}), at "
+                           f"{frame_box(session, form.window)[:2]}")
+        if args.wm in EDGE_SNAPS:
+            screen_width, screen_height = session.screen_size()
+            for name, edge in (("left", lambda x, y: (0, y)), ("top", lambda x, y: (x, 0)),
+                               ("right", lambda x, y: (screen_width - 1, y))):
                 info = session.window_info(form.window)
                 left, top, frame_width, _ = frame_box(session, form.window)
-                # The middle of the title bar: between the frame's top and the window's, a third of the way in.
-                session.run(["xdotool", "mousemove", str(left + frame_width // 3), str((top + info["y"]) // 2),
-                             "click", "--repeat", "2", "--delay", "80", "1"])
-
-            checked.append(maximize_and_restore(session, form, empty, "a double click on the title bar",
-                                                double_click_title, double_click_title))
+                start = (left + frame_width // 3, (top + info["y"]) // 2)
+                hold_designed_size(session, form, f"a drag of the title bar to the screen's {name} edge",
+                                   lambda: drag_to(session, start, edge(*start)))
+            checked.append(f"the title bar dragged to the screen's left, top and right edges: the window stayed "
+                           f"{width} x {height}")
 
     window = str(form.window)
     session.run(["sh", "-c", f'i=0; while [ $i -lt {BURST} ]; do xdotool windowsize {window} {BURST_SIZE[0]} '
                              f'{BURST_SIZE[1]} || exit 1; i=$((i+1)); done'], timeout=60)
+    if args.wm in OTHER_CLIENTS_RESIZE:
+        # Nobody here holds the size against another client, and the window does not fight it:
+        # it shows the size it was given, as when maximized.
+        grown = wait_until(f"the size {BURST_SIZE} another client gave", lambda: (lambda i: i if (
+            i["width"], i["height"]) == BURST_SIZE else None)(session.window_info(form.window)), 10)
+        try:
+            wait_until("the grown client area", lambda: client_problem(session, form, grown, empty) is None, 10,
+                       interval=0.1)
+        except TestFailure:
+            raise TestFailure(f"at the size another client gave: {client_problem(session, form, grown, empty)}")
+        checked.append(f"{BURST} identical requests for {BURST_SIZE[0]} x {BURST_SIZE[1]} from xdotool, which "
+                       f"{'no window manager is there to refuse' if args.wm == 'none' else args.wm + ' grants'}: "
+                       f"the window took the size, sky blue to its far corner with the board in place")
+        return checked
     wait_for_designed_size(session, form, f"after {BURST} requests for {BURST_SIZE[0]} x {BURST_SIZE[1]}")
     # It must stay so: nothing else is on its way.
     time.sleep(0.5)
     check(window_size(session, form) == (width, height),
           f"{0.5} s after it came back from the burst the window is {window_size(session, form)}")
     checked.append(f"{BURST} identical requests for {BURST_SIZE[0]} x {BURST_SIZE[1]} from xdotool: the window "
-                   f"came back to {width} x {height} and stayed")
+                   f"stayed {width} x {height}")
     return checked
+
+
+def hold_designed_size(session, form, what, act):
+    """act(), then the window watched for HOLD_SECONDS: it must keep its designed size all along."""
+    act()
+    deadline = time.monotonic() + HOLD_SECONDS
+    while time.monotonic() < deadline:
+        size = window_size(session, form)
+        check(size == designed_size(form), f"after {what} the window is {size[0]} x {size[1]}, not "
+                                           f"{designed_size(form)[0]} x {designed_size(form)[1]}")
+        time.sleep(0.1)
+
+
+def drag_to(session, start, end):
+    """A drag with the left button from start to end in ten steps, held a moment at the end (where
+    a window manager shows the tile it would make) before the release."""
+    session.run(["xdotool", "mousemove", str(start[0]), str(start[1]), "sleep", "0.1", "mousedown", "1",
+                 "sleep", "0.1"])
+    try:
+        for k in range(1, 11):
+            session.run(["xdotool", "mousemove", str(start[0] + (end[0] - start[0]) * k // 10),
+                         str(start[1] + (end[1] - start[1]) * k // 10), "sleep", "0.03"])
+        session.run(["xdotool", "sleep", "0.6"])
+    finally:
+        session.run(["xdotool", "mouseup", "1"])
 
 
 def focus_window(session, form):
@@ -636,6 +760,68 @@ def scenario_pointer_editing(session, args):
     return checked
 
 
+# The keyboard cursor's outline: 2 pixels of this red round the cell, over its grid lines.
+CURSOR_RED = (204, 0, 0)
+# A row of three laid from the keyboard across the left-right seam, and the column it turns into.
+KEYBOARD_ROW = [(30, 7), (31, 7), (0, 7)]
+KEYBOARD_COLUMN = {(31, 6), (31, 7), (31, 8)}
+
+
+def cursor_ring(column, row):
+    """The client pixels of the cursor's outline round a cell."""
+    left, top, right, bottom = 20 * column + 14, 20 * row + 14, 20 * column + 36, 20 * row + 36
+    return [(x, y) for y in range(top, bottom) for x in range(left, right)
+            if x < left + 2 or x >= right - 2 or y < top + 2 or y >= bottom - 2]
+
+
+def scenario_keyboard_play(session, args):
+    """A game played with the keyboard alone: F10 to Set points, the arrows and Space to lay a row of
+    three cells across the seam, Start game, and the row turns into a column."""
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
+    form = launch(session, args.life)
+    session.run(["xdotool", "mousemove", "0", "0"])
+    focus_window(session, form)
+    key = ["xdotool", "key", "--delay", "40"]
+    session.run(key + ["F10", "Right", "Right", "Right", "Return"])
+    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10 and Set points", args.work)
+    checked = ["F10 Right Right Right Return: Set points"]
+
+    # The first arrow shows the cursor on the top left cell; seven more take it to row 7, and Left
+    # twice round the seam to column 30.
+    session.run(key + ["Down"])
+    shot = wait_until("the cursor's outline on cell (0, 0)", lambda: (lambda shot: shot if all(
+        shot.pixel(x, y) == CURSOR_RED for x, y in cursor_ring(0, 0)) else None)(form.client_picture()), 5)
+    check(picture.same(shot, empty, (40, 40, 655, 515)), "the first arrow changed the board away from the cursor")
+    # Space twice on (0, 0) first: a cell drawn dead leaves the pen white for the discs after it.
+    session.run(key + ["space", "space"] + ["Down"] * 7 + ["Left", "Left", "space", "Right", "space", "Right", "space",
+                                                           "Escape"])
+    drawing = picture.BoardDrawing(empty, disc)
+    live = set()
+    for cell in [(0, 0), (0, 0)] + KEYBOARD_ROW:
+        drawing.toggle(live, *cell)
+    laid = drawing.snapshot()
+    wait_for_client_picture(form, laid, ABOVE_LABELS, "the row laid with the arrows and Space, the cursor hidden",
+                            args.work)
+    checked.append(f"Down, Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
+                   f"{KEYBOARD_ROW} alive, "
+                   "drawn as clicks draw them, the cursor gone without a trace")
+
+    check(picture.step(live) == KEYBOARD_COLUMN, "this test's own rule is wrong")
+    drawing.generation(KEYBOARD_COLUMN)
+    expected = [laid, drawing.snapshot()]
+    clicked = time.monotonic()
+    session.run(key + ["F10", "Return"])
+    seen = watch_generations(form, expected, clicked, 1, args.work)
+    session.run(key + ["F10", "Right", "Return"])  # Pause
+    checked.append(f"F10 Return (Start game): generation 1 on screen at {seen[-1][1]:.2f} s, the column "
+                   f"{sorted(KEYBOARD_COLUMN)}; F10 Right Return paused")
+
+    session.run(key + ["F10", "Left", "Return"])
+    checked.append(expect_exit(form.program, "F10 Left Return (Exit game)"))
+    return checked
+
+
 def self_check_drawing(empty, disc, reference):
     """The expected pictures are drawn the way the reference pictures were: check that first."""
     black = picture.BoardDrawing(empty, disc)
@@ -703,14 +889,15 @@ SCENARIOS = {
     "pointer-editing": scenario_pointer_editing,
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
+    "keyboard-play": scenario_keyboard_play,
 }
 
 
 def tools_for(args):
     tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import"]
     if args.wm != "none":
-        tools.append(args.wm)
-    if args.wm in ("xfwm4", "metacity"):
+        tools.append({"kwin": "kwin_x11"}.get(args.wm, args.wm))
+    if args.wm in ("xfwm4", "metacity", "mutter", "kwin"):
         tools.append("dbus-daemon")
     if args.scenario in ("close-wmctrl", "fixed-border"):
         tools.append("wmctrl")

@@ -5,7 +5,7 @@ a closed standard error, and a Wayland session. The program is the real one, in 
 (Xvfb) or a real headless Wayland compositor (sway), driven with real input: XTEST (xdotool) under
 X, a virtual pointer of the compositor's under Wayland.
 
-    screens_e2e.py --life PATH --reference DIR --work DIR [--wm {none,openbox}]
+    screens_e2e.py --life PATH --reference DIR --work DIR [--wm {none,openbox,...,mutter,kwin}]
                    [--screen WxH] [--dpi N] [--panel PIXELS] SCENARIO
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
@@ -23,12 +23,13 @@ import life_e2e
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
 from wayland_session import WaylandSession, WestonSession
-from x_session import Program, TestFailure, XSession, check, require_tools, run_scenario, wait_until
+from x_session import WINDOW_MANAGERS, Program, TestFailure, XSession, check, require_tools, run_scenario, wait_until
 
 TITLE = life_e2e.TITLE
 DESIGNED_PLACE = life_e2e.FORM_POSITION
 MENU_ENTRIES = life_e2e.MENU_ENTRIES
 SET_POINTS, EXIT_GAME = life_e2e.SET_POINTS, life_e2e.EXIT_GAME
+CONTINUE_LIFE = 2  # the menu entry's index, left to right
 APPLICATION_TITLE = "life"  # from the executable's name
 
 
@@ -277,7 +278,7 @@ def scenario_fit(session, args):
     last = {}
 
     def placed():
-        frame, info = session.outermost(form.window)
+        info = session.visible_frame(form.window)
         x = fit_span(designed[0], info["width"], area[0], area[2])
         y = fit_span(designed[1], info["height"], area[1], area[3])
         last.update(frame=info, expected=(x, y))
@@ -299,7 +300,7 @@ def scenario_fit(session, args):
           and frame["y"] + frame["height"] <= area[3], f"the window {frame} leaves the work area {area}")
 
     time.sleep(1)
-    _, again = session.outermost(form.window)
+    again = session.visible_frame(form.window)
     check((again["x"], again["y"]) == at, f"a second later the outer corner is at ({again['x']}, {again['y']})")
     if scale == 1:
         info = session.window_info(form.window)
@@ -340,27 +341,44 @@ def run_without_display(life, env, work_dir):
 
 def scenario_no_display(args):
     """Without a display to reach, the program says in one line which it tried and ends with 1:
-    neither variable set; both naming displays that are not there."""
+    neither variable set; both naming displays that are not there; a platform list that names
+    none (QT_QPA_PLATFORM=";;"); names from the environment that are long and full of escape
+    sequences, which the line repeats quoted, cut short and escaped."""
     runtime = os.path.join(args.work, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     base = {name: value for name, value in os.environ.items()
             if name not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XAUTHORITY")}
     base["XDG_RUNTIME_DIR"] = runtime
     absent = next(n for n in range(990, 90, -1) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
-    cases = [("neither DISPLAY nor WAYLAND_DISPLAY set", {}),
-             (f"DISPLAY=:{absent} and WAYLAND_DISPLAY=wayland-absent, neither there",
-              {"DISPLAY": f":{absent}", "WAYLAND_DISPLAY": "wayland-absent"})]
+    hostile = "\x1b[2J\x1b]0;owned\x07\r\n" + "A" * 90
+    cases = [  # what, the variables, what the line must say
+        ("neither DISPLAY nor WAYLAND_DISPLAY set", {}, ["DISPLAY is not set", "WAYLAND_DISPLAY is not set"]),
+        (f"DISPLAY=:{absent} and WAYLAND_DISPLAY=wayland-absent, neither there",
+         {"DISPLAY": f":{absent}", "WAYLAND_DISPLAY": "wayland-absent"},
+         [f'DISPLAY=":{absent}"', 'WAYLAND_DISPLAY="wayland-absent" cannot be reached at "' + runtime[:40]]),
+        ('QT_QPA_PLATFORM=";;", no display', {"QT_QPA_PLATFORM": ";;"},
+         ["DISPLAY is not set", "WAYLAND_DISPLAY is not set"]),
+        ("DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR of some 100 KB each, full of escape sequences",
+         {"DISPLAY": hostile * 1000, "WAYLAND_DISPLAY": hostile * 1000, "XDG_RUNTIME_DIR": "/run/absent/" + hostile * 1000},
+         ['DISPLAY="\\x1B[2J\\x1B]0;owned\\x07\\x0D\\x0AAAAA', 'WAYLAND_DISPLAY="\\x1B[2J',
+          'at "/run/absent/\\x1B[2J', "\u2026\""]),
+    ]
     checked = []
-    for what, variables in cases:
+    for what, variables, said in cases:
         code, output = run_without_display(args.life, dict(base, **variables), args.work)
         lines = [line for line in output.splitlines() if line.strip()]
-        check(code == 1, f"{what}: exit code {code}, expected 1; it said {output!r}")
-        check(len(lines) == 1, f"{what}: {len(lines)} lines of output, expected one: {output!r}")
+        check(code == 1, f"{what}: exit code {code}, expected 1; it said {output[:500]!r}")
+        check(len(lines) == 1, f"{what}: {len(lines)} lines of output, expected one: {output[:500]!r}")
+        line = lines[0]
+        check(len(output.encode()) <= 1000, f"{what}: a line of {len(output.encode())} bytes: {line[:500]!r}")
+        raw = [c for c in line if not (" " <= c <= "~" or c == "\u2026")]
+        check(not raw, f"{what}: the line holds {raw[:5]!r} raw: {line!r}")
+        check(not line.rstrip().endswith(":"), f"{what}: nothing after the colon: {line!r}")
         for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-            check(name in lines[0], f"{what}: the line does not name {name}: {lines[0]!r}")
-        for value in variables.values():
-            check(value in lines[0], f"{what}: the line does not say {value!r}: {lines[0]!r}")
-        checked.append(f"{what}: exit code 1, {lines[0]!r}")
+            check(name in line, f"{what}: the line does not name {name}: {line!r}")
+        for words in said:
+            check(words in line, f"{what}: the line does not say {words!r}: {line!r}")
+        checked.append(f"{what}: exit code 1, {line!r}")
     return checked
 
 
@@ -392,12 +410,106 @@ def scenario_closed_stderr(session, args):
             life_e2e.expect_exit(program, "a click on Exit game")]
 
 
+def scenario_closed_streams(session, args):
+    """Started with standard streams closed (--closed, such as 2 or 0,1,2) and XDG_RUNTIME_DIR
+    unset, so that Qt warns at once: no connection takes a standard stream's descriptor, the
+    window shows and a click on Exit game ends the program with 0."""
+    closed = tuple(int(word) for word in args.closed.split(","))
+    check(closed and all(0 <= stream <= 2 for stream in closed), f"--closed {args.closed!r}: streams 0 to 2")
+    env = dict(session.env)
+    env.pop("XDG_RUNTIME_DIR", None)
+    form = life_e2e.launch(session, args.life, env=env, closed_streams=closed)
+    form.click_entry(EXIT_GAME)
+    return [f"started with standard stream(s) {args.closed} closed and XDG_RUNTIME_DIR unset: the window shown at "
+            f"({form.info['x']}, {form.info['y']}), painted",
+            life_e2e.expect_exit(form.program, "a click on Exit game")]
+
+
+# -- no timer to be had ------------------------------------------------------------------------
+
+def visible_windows(session, title):
+    out = session.run(["xdotool", "search", "--onlyvisible", "--name", f"^{re.escape(title)}$"], check_rc=False)
+    return list(dict.fromkeys(int(word) for word in out.split()))
+
+
+def error_box(session, program):
+    """The error box: a visible top-level window of the program's process titled with the
+    application's title."""
+    box = session.find_window(program, APPLICATION_TITLE, timeout=15)
+    line = session.property(box, "_NET_WM_PID")
+    check(line.endswith(f"= {program.process.pid}"), f"the window titled {APPLICATION_TITLE!r} is not the "
+                                                       f"program's (pid {program.process.pid}): {line!r}")
+    return box
+
+
+def dismiss_with_return(session, program, box):
+    """A real Return key (XTEST) once the box has the keyboard; returns once the box is gone."""
+    focused = {}
+
+    def has_keyboard():
+        focused["window"] = session.run(["xdotool", "getwindowfocus"], check_rc=False).strip()
+        return focused["window"] == str(box)
+
+    try:
+        wait_until("the error box to have the keyboard", has_keyboard, 10, interval=0.1)
+    except TestFailure:
+        raise TestFailure(f"the error box {box:#x} never had the keyboard; window {focused.get('window')} "
+                          f"had it") from None
+    session.run(["xdotool", "key", "Return"])
+    wait_until("the error box to go after Return", lambda: box not in visible_windows(session, APPLICATION_TITLE),
+               10, interval=0.1)
+    check(program.process.poll() is None, f"after the box went the program ended with {program.process.poll()}")
+
+
+def scenario_no_timers(session, args):
+    """With no timer to be had from the start (--preload: a library that refuses every
+    timerfd_create and timerfd_settime), the window opens all the same and the error box comes
+    up with it, a window of the process titled with the application's title, while the window stays.
+    Dismissed with a real key, the game goes on: Pause then Continue life tries the timer again
+    and says so again, Set points and a click draw the cell, Exit game ends the program with 0."""
+    check(args.preload and os.path.isfile(args.preload), f"no library to preload at {args.preload!r}")
+    env = dict(session.env, LD_PRELOAD=args.preload)
+    # A build with AddressSanitizer wants its runtime first of all libraries; it comes after this one.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    form = life_e2e.launch(session, args.life, env=env)
+    program = form.program
+    box = error_box(session, program)
+    check(form.window in visible_windows(session, TITLE), "the window went when the error box came")
+    checked = [f"the window {TITLE!r} shown and painted, and with it a visible window {box:#x} of the process "
+               f"titled {APPLICATION_TITLE!r}, the error box"]
+    dismiss_with_return(session, program, box)
+    check(visible_windows(session, TITLE) == [form.window], "the window did not stay after the box went")
+    checked.append("a real Return dismissed the box; the window stays, the program runs")
+
+    form.click_entry(life_e2e.PAUSE)
+    form.click_entry(CONTINUE_LIFE)
+    box = error_box(session, program)
+    dismiss_with_return(session, program, box)
+    checked.append("Pause, then Continue life: the box again (the timer was tried again), dismissed with Return")
+
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
+    form.click_entry(SET_POINTS)
+    life_e2e.wait_for_client_picture(form, empty, life_e2e.ABOVE_LABELS, "the empty board after Set points",
+                                     args.work)
+    drawing = picture.BoardDrawing(empty, disc)
+    drawing.toggle(set(), 3, 3)
+    form.click_client(20 * 3 + 25, 20 * 3 + 25)
+    life_e2e.wait_for_client_picture(form, drawing.snapshot(), life_e2e.ABOVE_LABELS,
+                                     "cell (3, 3) alive after a click on it", args.work)
+    checked.append("Set points drew the empty board, a click drew cell (3, 3) alive")
+    form.click_entry(EXIT_GAME)
+    checked.append(life_e2e.expect_exit(program, "a click on Exit game"))
+    return checked
+
+
 # -- natively on Wayland -----------------------------------------------------------------------
 
 def scenario_wayland(session, args):
     """With no X display but a Wayland one, the program runs as a Wayland client of its own
-    (xdg_shell, no Xwayland): its window shows where the compositor puts it, the menu works, a
-    click toggles the cell under it, Exit game ends it with 0."""
+    (xdg_shell, no Xwayland): its window shows where the compositor puts it, at its own size
+    (sway floats a window of one fixed size by itself, where it tiles any other), the menu works,
+    a click toggles the cell under it, Exit game ends it with 0."""
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
     program = session.start_program(args.life)
@@ -522,6 +634,8 @@ SCENARIOS = {
     "fit": scenario_fit,
     "icon-name": scenario_icon_name,
     "closed-stderr": scenario_closed_stderr,
+    "closed-streams": scenario_closed_streams,
+    "no-timers": scenario_no_timers,
 }
 ON_WAYLAND = {
     "wayland": scenario_wayland,
@@ -549,10 +663,12 @@ def main():
     parser.add_argument("--life", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--wm", choices=("none", "openbox"), default="none")
+    parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("--screen", default="1280x1024")
     parser.add_argument("--dpi", type=int, default=96)
     parser.add_argument("--panel", type=int, default=0, help="openbox's bottom margin, as a panel takes it")
+    parser.add_argument("--closed", default="", help="closed-streams: the standard streams closed, such as 0,1,2")
+    parser.add_argument("--preload", default="", help="no-timers: the library that refuses every timer")
     parser.add_argument("scenario", choices=sorted(list(SCENARIOS) + list(ON_WAYLAND) + list(ON_WESTON) + list(WITHOUT_DISPLAY)))
     args = parser.parse_args()
     args.screen_size = tuple(int(n) for n in args.screen.split("x"))
@@ -568,8 +684,8 @@ def main():
             require_tools(["weston", "weston-screenshooter", "convert"])
             return ON_WESTON[args.scenario](open_session(WestonSession(args.work, *args.screen_size)), args)
         tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "xrdb"]
-        if args.wm == "openbox":
-            tools.append("openbox")
+        if args.wm != "none":
+            tools.append({"kwin": "kwin_x11"}.get(args.wm, args.wm))
         require_tools(tools)
         session = open_session(XSession(args.work, args.wm, screen=f"{args.screen}x24", dpi=args.dpi))
         return SCENARIOS[args.scenario](session, args)

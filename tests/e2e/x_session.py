@@ -1,6 +1,7 @@
 """One X server of a test's own (Xvfb on a free display), optionally a window manager (openbox,
-icewm, fluxbox, xfwm4 or metacity, each in a home of its own, with a session bus of its own where
-it keeps its settings there), the program under test, and the X tools the tests drive it with.
+icewm, fluxbox, xfwm4, metacity, or the desktops' own: mutter as GNOME runs it on X11, kwin_x11 as
+KDE Plasma does; each in a home of its own, with a session bus of its own where it keeps its
+settings there), the program under test, and the X tools the tests drive it with.
 Everything started here is ended by close(), and dies with the test's process if that is killed."""
 
 import ctypes
@@ -15,7 +16,7 @@ import time
 import picture
 
 SCREEN = "1280x1024x24"
-WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity")
+WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity", "mutter", "kwin")
 
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -54,7 +55,7 @@ def require_tools(names):
     missing = [name for name in names if shutil.which(name) is None]
     check(not missing, "missing tools: " + ", ".join(missing) +
           " (Debian packages xvfb, xdotool, x11-utils, imagemagick, wmctrl, dbus-daemon and the window "
-          "managers openbox, icewm, fluxbox, xfwm4, metacity)")
+          "managers openbox, icewm, fluxbox, xfwm4, metacity, mutter, kwin-x11)")
 
 
 def _die_with_parent(death_signal=signal.SIGTERM):
@@ -149,25 +150,15 @@ class Program:
             raise TestFailure(f"the program was still running {timeout} s later") from None
 
 
-class XSession:
-    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None):
-        """screen: Xvfb's WIDTHxHEIGHTxDEPTH; dpi: the Xft.dpi resource, set as desktops set it
-        (xrdb) before anything else starts, or None for none (96)."""
-        self.work_dir = work_dir
-        self.window_manager = window_manager
-        self.screen = screen
-        self.dpi = dpi
-        self.processes = []  # in start order; ended in reverse
-        self.display = None
-        self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DESKTOP_SESSION", "XDG_SESSION_TYPE"):
-            self.env.pop(name, None)
-        runtime = os.path.join(work_dir, "runtime")
-        os.makedirs(runtime, mode=0o700, exist_ok=True)
-        self.env["XDG_RUNTIME_DIR"] = runtime
-        self.env["QT_QPA_PLATFORM"] = "xcb"
+class Session:
+    """What every session shares: the processes it starts, each with its output in a log in the
+    work folder, ended in reverse order by end_processes; and a D-Bus session bus of its own
+    where one is wanted."""
 
-    # -- starting and ending ---------------------------------------------------------------
+    def __init__(self, work_dir):
+        self.work_dir = work_dir
+        self.processes = []  # in start order; ended in reverse
+        self.env = dict(os.environ)
 
     def _spawn(self, argv, log_name, env=None, preexec_fn=_die_with_parent, **kwargs):
         log = open(os.path.join(self.work_dir, log_name), "wb")
@@ -179,6 +170,56 @@ class XSession:
             log.close()
         self.processes.append(process)
         return process
+
+    def _read_line(self, read_end, name, what, log_name, timeout=20):
+        """The line the last process started writes to read_end, as text."""
+        process = self.processes[-1]
+        text = b""
+        deadline = time.monotonic() + timeout
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and process.poll() is None,
+                  f"{name} gave no {what} (exit code {process.poll()}); see {log_name}")
+            ready, _, _ = select.select([read_end], [], [], left)
+            if ready:
+                chunk = os.read(read_end, 256)
+                if not chunk:
+                    raise TestFailure(f"{name} closed its pipe without {what}; see {log_name}")
+                text += chunk
+        return text.decode("utf-8", "replace").strip()
+
+    def _start_session_bus(self, env):
+        """A D-Bus session bus of the session's own, started with env; its address."""
+        read_end, write_end = os.pipe()
+        try:
+            self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
+                        "dbus.log", env=env, pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = -1
+            return self._read_line(read_end, "dbus-daemon", "its bus address", "dbus.log")
+        finally:
+            os.close(read_end)
+            if write_end >= 0:
+                os.close(write_end)
+
+
+class XSession(Session):
+    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None):
+        """screen: Xvfb's WIDTHxHEIGHTxDEPTH; dpi: the Xft.dpi resource, set as desktops set it
+        (xrdb) before anything else starts, or None for none (96)."""
+        super().__init__(work_dir)
+        self.window_manager = window_manager
+        self.screen = screen
+        self.dpi = dpi
+        self.display = None
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DESKTOP_SESSION", "XDG_SESSION_TYPE"):
+            self.env.pop(name, None)
+        runtime = os.path.join(work_dir, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        self.env["XDG_RUNTIME_DIR"] = runtime
+        self.env["QT_QPA_PLATFORM"] = "xcb"
+
+    # -- starting and ending ---------------------------------------------------------------
 
     def start(self):
         self._start_server()
@@ -205,23 +246,6 @@ class XSession:
                 f.write(f"Xft.dpi: {self.dpi}\n")
             self.run(["xrdb", "-nocpp", "-merge", resources])
 
-    def _read_line(self, read_end, name, what, log_name, timeout=20):
-        """The line the last process started writes to read_end, as text."""
-        process = self.processes[-1]
-        text = b""
-        deadline = time.monotonic() + timeout
-        while not text.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            check(left > 0 and process.poll() is None,
-                  f"{name} gave no {what} (exit code {process.poll()}); see {log_name}")
-            ready, _, _ = select.select([read_end], [], [], left)
-            if ready:
-                chunk = os.read(read_end, 256)
-                if not chunk:
-                    raise TestFailure(f"{name} closed its pipe without {what}; see {log_name}")
-                text += chunk
-        return text.decode("utf-8", "replace").strip()
-
     # -- window managers ---------------------------------------------------------------------
 
     def _start_window_manager(self):
@@ -236,6 +260,8 @@ class XSession:
             "fluxbox": self._fluxbox_argv,
             "xfwm4": self._xfwm4_argv,
             "metacity": self._metacity_argv,
+            "mutter": self._mutter_argv,
+            "kwin": self._kwin_argv,
         }
         check(name in argv_for, f"unknown window manager {name!r}")
         home = os.path.join(self.work_dir, f"{name}-home")
@@ -243,7 +269,7 @@ class XSession:
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"))
         argv = argv_for[name](home, env)
-        if name in ("xfwm4", "metacity"):
+        if name in ("xfwm4", "metacity", "mutter", "kwin"):
             env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
         manager = self._spawn(argv, f"{name}.log", env=env, preexec_fn=_die_at_once_with_parent)
 
@@ -257,20 +283,10 @@ class XSession:
             return self.run(["xwininfo", "-id", found.group(1)], check_rc=False) != ""
 
         wait_until(f"{name} to manage the screen", managing, 20)
-
-    def _start_session_bus(self, env):
-        """A D-Bus session bus for the window manager alone; its address."""
-        read_end, write_end = os.pipe()
-        try:
-            self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
-                        "dbus.log", env=env, pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            return self._read_line(read_end, "dbus-daemon", "its bus address", "dbus.log")
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
-                os.close(write_end)
+        if name in ("kwin", "mutter"):
+            # kwin and mutter drop the first key they hear after they have started (mutter: 2 runs
+            # in 3 without this): a Shift of no consequence.
+            self.run(["xdotool", "key", "shift"])
 
     def _openbox_argv(self, home, env):
         config = os.path.join(self.work_dir, "openbox-rc.xml")
@@ -305,8 +321,30 @@ class XSession:
         env["GSETTINGS_BACKEND"] = "memory"  # its defaults, nothing written
         return ["metacity", "--sm-disable", "--no-composite"]
 
-    def start_program(self, life):
-        process = self._spawn([life], "life.log")
+    def _mutter_argv(self, home, env):
+        env["GSETTINGS_BACKEND"] = "memory"  # its defaults, nothing written
+        # GNOME's defaults (gnome-shell's overrides for this desktop: edge tiling on).
+        env["XDG_CURRENT_DESKTOP"] = "GNOME"
+        return ["mutter", "--x11", "--replace", "--sm-disable"]
+
+    def _kwin_argv(self, home, env):
+        # Its defaults, with the Breeze frame that Plasma has (kwin-style-breeze).
+        return ["kwin_x11", "--replace"]
+
+    def screen_size(self):
+        width, height = self.screen.split("x")[:2]
+        return int(width), int(height)
+
+    def start_program(self, life, env=None, closed_streams=()):
+        """The program, its output in life.log. env: its environment, the session's if None;
+        closed_streams: the standard streams (0 to 2) it is started without."""
+
+        def prepare():
+            _die_with_parent()
+            for stream in closed_streams:
+                os.close(stream)
+
+        process = self._spawn([life], "life.log", env=env, preexec_fn=prepare)
         return Program(process, os.path.join(self.work_dir, "life.log"))
 
     def close(self):
@@ -371,6 +409,23 @@ class XSession:
                 return window, info
             window = info["parent"]
 
+    def visible_frame(self, window):
+        """The frame as the window manager draws it, as a dict of x, y, width, height: the
+        outermost window (inside its X border), or where that is larger than the window grown by
+        the _NET_FRAME_EXTENTS the window manager publishes (mutter's frame window also holds
+        invisible resize borders), the window so grown."""
+        frame, outer = self.outermost(window)
+        box = {key: outer[key] for key in ("x", "y", "width", "height")}
+        line = self.property(window, "_NET_FRAME_EXTENTS")
+        extents = [int(n) for n in re.findall(r"\d+", line.split("=", 1)[1])] if "=" in line else []
+        if frame == window or len(extents) != 4:
+            return box
+        left, right, top, bottom = extents
+        info = self.window_info(window)
+        drawn = {"x": info["x"] - left, "y": info["y"] - top, "width": info["width"] + left + right,
+                 "height": info["height"] + top + bottom}
+        return drawn if outer["width"] > drawn["width"] or outer["height"] > drawn["height"] else box
+
     def property(self, window, name):
         return self.run(["xprop", "-id", str(window), name]).strip()
 
@@ -389,6 +444,18 @@ class XSession:
         if box is not None:
             check((shot.width, shot.height) == (width, height),
                   f"a {width} x {height} screenshot at ({left}, {top}) came back {shot.width} x {shot.height}")
+        return shot
+
+    def window_picture(self, window, box):
+        """The box (left, top, width, height) of a window's own pixels, read from the window
+        rather than from the screen."""
+        left, top, width, height = box
+        target = os.path.join(self.work_dir, "window-box.ppm")
+        self.run(["import", "-silent", "-window", str(window), "-crop", f"{width}x{height}+{left}+{top}", "+repage",
+                  "-depth", "8", f"ppm:{target}"])
+        shot = picture.read_ppm(target)
+        check((shot.width, shot.height) == (width, height),
+              f"a {width} x {height} picture of window {window:#x} came back {shot.width} x {shot.height}")
         return shot
 
     def click(self, x, y):

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qt_driven_window.h"
+#include "qt_drive.h"
 #include "qt_window_fixture.h"
 #include "side_by_side.h"
 
@@ -91,7 +91,7 @@ public:
         };
     }
 
-    script::DrivenWindow& Driven() override { return driven_; }
+    void Apply(const script::Command& command) override { script::Apply(command, window_.Window(), window_.clock); }
 
     std::pair<int, int> ClientSize() const override {
         const QSize size = window_.Window().Client().size();
@@ -134,7 +134,6 @@ public:
 private:
     std::vector<model::ErrorBox> shown_;  // outlives the window, whose end may still report
     QtGameWindow window_;
-    script::QtWindow driven_{window_.Window(), window_.clock};
 };
 
 const model::Variant kQt{

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drive.h"
 #include "game_fixture.h"
 #include "side_by_side.h"
 
@@ -20,7 +21,7 @@ constexpr int kScreenEvery = 50;
 // and what it shows is its surface.
 class StandInUnderTest final : public model::WindowUnderTest {
 public:
-    script::DrivenWindow& Driven() override { return driven_; }
+    void Apply(const script::Command& command) override { script::Apply(command, *window_.form, window_.Clock()); }
 
     std::pair<int, int> ClientSize() const override {
         return {window_.form->ClientWidth(), window_.form->ClientHeight()};
@@ -43,7 +44,6 @@ public:
 
 private:
     GameWindow window_;
-    script::StandInWindow driven_{*window_.form, window_.Clock()};
 };
 
 const model::Variant kStandIn{

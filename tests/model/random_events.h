@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game_model.h"
-#include "script_parser.h"
+#include "script.h"
 
 namespace model {
 

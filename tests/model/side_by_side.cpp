@@ -139,7 +139,7 @@ Outcome Play(const Variant& variant, std::uint64_t seed, int events, int screen_
         line << "  #" << index << " at " << game.Now << " ms: " << Describe(event);
         remember(line.str());
         for (const script::Command& command : event.commands) {
-            script::Apply(command, window->Driven());
+            window->Apply(command);
             ApplyToModel(command, game, *window);
             if (command.What == script::Action::Expose) ++exposes;
         }

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "driven_window.h"
 #include "game_model.h"
 #include "platform/application.h"
 #include "platform/virtual_clock.h"
@@ -59,7 +58,7 @@ std::string ImageDifferences(int width, int height, const std::function<const st
 class WindowUnderTest {
 public:
     virtual ~WindowUnderTest() = default;
-    virtual script::DrivenWindow& Driven() = 0;
+    virtual void Apply(const script::Command& command) = 0;
     virtual std::pair<int, int> ClientSize() const = 0;
     virtual std::string StateDifferences(const Game& game) = 0;
     // What the window shows of its client area against the model's picture of it.

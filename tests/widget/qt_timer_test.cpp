@@ -138,8 +138,8 @@ struct GameOnQtTimers {
 
     RefusingTimers timers;  // before the application, so that it outlives the window's timer
     std::vector<std::pair<std::string, std::string>> error_boxes;
+    TForm1* form = nullptr;  // before the application, which clears it when the form goes
     TApplication application{TestBackend(), "/usr/games/life"};
-    TForm1* form = nullptr;
 };
 
 const std::pair<std::string, std::string> kNoTimersBox{"life", "Not enough timers available."};

@@ -22,8 +22,8 @@ struct QtGameWindow {
     QtGameWindow& operator=(const QtGameWindow&) = delete;
 
     VirtualClock clock;
+    TForm1* form = nullptr;  // before the application, which clears it when the form goes
     TApplication application{TestBackend(), "/usr/games/life"};
-    TForm1* form = nullptr;
 
     QtFormBinding& Window() const { return QtWindowOf(*form); }
     QtDriver Driver() const { return QtDriver(Window()); }

@@ -1,26 +1,26 @@
-#include "script_parser.h"
+#include "script.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <variant>
+
+#include "platform/text_quote.h"
 
 namespace script {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+constexpr std::string_view kSpace = " \t\r\v\f";
 
 std::vector<std::string_view> Words(std::string_view line) {
     std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && IsSpace(line[i])) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !IsSpace(line[i])) ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
+    for (std::size_t start = line.find_first_not_of(kSpace); start != std::string_view::npos;) {
+        const std::size_t end = std::min(line.find_first_of(kSpace, start), line.size());
+        words.push_back(line.substr(start, end - start));
+        start = line.find_first_not_of(kSpace, end);
     }
     return words;
 }
@@ -35,7 +35,8 @@ struct Syntax {
 
 constexpr std::string_view kPointArguments = " X Y [left|right|middle]";
 
-const Syntax kCommands[] = {
+// "timers" reads as TimersFail or TimersOk.
+constexpr Syntax kCommands[] = {
     {"menu", Action::Menu, " N1..N6", 1, 1},
     {"click", Action::Click, kPointArguments, 2, 3},
     {"press", Action::Press, kPointArguments, 2, 3},
@@ -51,27 +52,28 @@ const Syntax kCommands[] = {
     {"close", Action::Close, "", 0, 0},
 };
 
-struct ButtonName {
-    std::string_view Name;
-    MouseButton Button;
-};
-constexpr ButtonName kButtons[] = {
-    {"left", MouseButton::Left}, {"right", MouseButton::Right}, {"middle", MouseButton::Middle}};
+// In the order of MouseButton.
+constexpr std::string_view kButtons[] = {"left", "right", "middle"};
 
-// A whole word of decimal digits, optionally negative, within [low, high]; otherwise why not.
-std::variant<std::int64_t, std::string> Number(std::string_view word, std::int64_t low, std::int64_t high,
-                                               std::string_view what) {
+std::string_view NameOf(Action what) {
+    if (what == Action::TimersOk) what = Action::TimersFail;
+    return std::find_if(std::begin(kCommands), std::end(kCommands), [what](const Syntax& s) { return s.What == what; })
+        ->Name;
+}
+
+// A whole word of decimal digits, optionally negative, within [low, high] into `value`; otherwise why not.
+std::optional<std::string> Number(std::string_view word, std::int64_t low, std::int64_t high, std::string_view what,
+                                  std::int64_t& value) {
     const std::size_t digits = word.starts_with('-') ? 1 : 0;
     if (word.size() == digits || word.find_first_not_of("0123456789", digits) != std::string_view::npos) {
         return "not a number: " + Quoted(word);
     }
-    std::int64_t value = 0;
     const auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (fault == std::errc::result_out_of_range || value < low || value > high) {
         return "out of range: " + Quoted(word) + " (" + std::string(what) + " " + std::to_string(low) + " to " +
                std::to_string(high) + ")";
     }
-    return value;
+    return std::nullopt;
 }
 
 // Fills in the command's arguments; the words are known to be as many as the command takes.
@@ -89,28 +91,20 @@ std::optional<std::string> ReadArguments(Command& command, const std::vector<std
         case Action::Press:
         case Action::Release:
         case Action::DoubleClick: {
-            int* const targets[] = {&command.X, &command.Y};
-            for (int i = 0; i < 2; ++i) {
-                auto value = Number(words[1 + i], -kCoordinateLimit, kCoordinateLimit, "a coordinate is");
-                if (auto* reason = std::get_if<std::string>(&value)) return *reason;
-                *targets[i] = static_cast<int>(std::get<std::int64_t>(value));
-            }
+            std::int64_t x = 0;
+            std::int64_t y = 0;
+            if (auto reason = Number(words[1], -kCoordinateLimit, kCoordinateLimit, "a coordinate is", x)) return reason;
+            if (auto reason = Number(words[2], -kCoordinateLimit, kCoordinateLimit, "a coordinate is", y)) return reason;
+            command.X = static_cast<int>(x);
+            command.Y = static_cast<int>(y);
             if (words.size() == 4) {
-                const ButtonName* found = nullptr;
-                for (const ButtonName& button : kButtons) {
-                    if (button.Name == words[3]) found = &button;
-                }
-                if (found == nullptr) return "no mouse button " + Quoted(words[3]) + " (left, right or middle)";
-                command.Button = found->Button;
+                const auto button = std::find(std::begin(kButtons), std::end(kButtons), words[3]);
+                if (button == std::end(kButtons)) return "no mouse button " + Quoted(words[3]) + " (left, right or middle)";
+                command.Button = static_cast<MouseButton>(button - std::begin(kButtons));
             }
             return std::nullopt;
         }
-        case Action::Wait: {
-            auto value = Number(words[1], 0, kLongestRun, "a wait is");
-            if (auto* reason = std::get_if<std::string>(&value)) return *reason;
-            command.Milliseconds = std::get<std::int64_t>(value);
-            return std::nullopt;
-        }
+        case Action::Wait: return Number(words[1], 0, kLongestRun, "a wait is", command.Milliseconds);
         case Action::TimersFail:
             if (words[1] == "ok") {
                 command.What = Action::TimersOk;
@@ -118,21 +112,17 @@ std::optional<std::string> ReadArguments(Command& command, const std::vector<std
                 return "timers takes \"fail\" or \"ok\", not " + Quoted(words[1]);
             }
             return std::nullopt;
-        case Action::Snapshot:
-            command.File = std::string(words[1]);
-            return std::nullopt;
-        default:
-            return std::nullopt;
+        case Action::Snapshot: command.File = std::string(words[1]); return std::nullopt;
+        default: return std::nullopt;
     }
-}
-
-// Whether the program is over once this command has run, whatever came before.
-bool EndsProgram(const Command& command) {
-    return command.What == Action::Close || (command.What == Action::Menu && command.Entry == 5);
 }
 
 // Why a file cannot be made or written at this path, or nothing.
 std::optional<std::string> CannotWrite(const std::string& path) {
+    // The system would take the name only up to a NUL, and no file is meant to be named with escapes.
+    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        return "the name holds a control byte";
+    }
     struct stat status {};
     if (stat(path.c_str(), &status) == 0) {
         if (S_ISDIR(status.st_mode)) return "is a folder";
@@ -153,48 +143,25 @@ std::optional<std::string> CannotWrite(const std::string& path) {
 
 }  // namespace
 
-std::string Quoted(std::string_view word, std::size_t longest) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string quoted = "\"";
-    for (std::size_t i = 0; i < word.size() && i < longest; ++i) {
-        const auto byte = static_cast<unsigned char>(word[i]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
-            quoted += static_cast<char>(byte);
-        } else {
-            quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-        }
-    }
-    if (word.size() > longest) quoted += "\xE2\x80\xA6";  // …
-    return quoted + "\"";
-}
+std::string Quoted(std::string_view word, std::size_t longest) { return QuotedText(word, longest); }
 
 std::string Text(const Command& command) {
-    const auto point = [&command](std::string_view name) {
-        std::string text = std::string(name) + ' ' + std::to_string(command.X) + ' ' + std::to_string(command.Y);
-        if (command.Button != MouseButton::Left) {
-            for (const ButtonName& button : kButtons) {
-                if (button.Button == command.Button) text += ' ' + std::string(button.Name);
-            }
-        }
-        return text;
-    };
+    std::string text(NameOf(command.What));
     switch (command.What) {
-        case Action::Menu: return "menu N" + std::to_string(command.Entry + 1);
-        case Action::Click: return point("click");
-        case Action::Press: return point("press");
-        case Action::Release: return point("release");
-        case Action::DoubleClick: return point("doubleclick");
-        case Action::Wait: return "wait " + std::to_string(command.Milliseconds);
-        case Action::TimersFail: return "timers fail";
-        case Action::TimersOk: return "timers ok";
-        case Action::Expose: return "expose";
-        case Action::Maximize: return "maximize";
-        case Action::Restore: return "restore";
-        case Action::Snapshot: return "snapshot " + command.File;
-        case Action::Print: return "print";
-        case Action::Close: return "close";
+        case Action::Menu: return text + " N" + std::to_string(command.Entry + 1);
+        case Action::Click:
+        case Action::Press:
+        case Action::Release:
+        case Action::DoubleClick:
+            text += ' ' + std::to_string(command.X) + ' ' + std::to_string(command.Y);
+            if (command.Button != MouseButton::Left) text += ' ' + std::string(kButtons[static_cast<std::size_t>(command.Button)]);
+            return text;
+        case Action::Wait: return text + ' ' + std::to_string(command.Milliseconds);
+        case Action::TimersFail: return text + " fail";
+        case Action::TimersOk: return text + " ok";
+        case Action::Snapshot: return text + ' ' + command.File;
+        default: return text;
     }
-    return {};
 }
 
 ParseResult Parse(std::string_view text) {
@@ -207,23 +174,17 @@ ParseResult Parse(std::string_view text) {
     bool ended = false;
     std::int64_t waited = 0;
     int line_number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t newline = text.find('\n', start);
-        const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t newline = std::min(text.find('\n', start), text.size());
+        const std::vector<std::string_view> words = Words(text.substr(start, newline - start));
+        start = newline + 1;
         ++line_number;
-
-        const std::vector<std::string_view> words = Words(line);
         if (words.empty() || words[0].starts_with('#')) continue;
         if (ended) return fail(line_number, "the program has ended");
 
-        const Syntax* syntax = nullptr;
-        for (const Syntax& candidate : kCommands) {
-            if (candidate.Name == words[0]) syntax = &candidate;
-        }
-        if (syntax == nullptr) return fail(line_number, "unknown command " + Quoted(words[0]));
+        const auto syntax = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                         [&words](const Syntax& s) { return s.Name == words[0]; });
+        if (syntax == std::end(kCommands)) return fail(line_number, "unknown command " + Quoted(words[0]));
         const int arguments = static_cast<int>(words.size()) - 1;
         if (arguments < syntax->Fewest || arguments > syntax->Most) {
             return fail(line_number, "wrong number of words: usage is \"" + std::string(syntax->Name) +
@@ -238,7 +199,8 @@ ParseResult Parse(std::string_view text) {
             return fail(line_number, "the waits come to more than " + std::to_string(kLongestRun) +
                                          " ms in all (an hour of the game)");
         }
-        ended = EndsProgram(command);
+        // Nothing may follow Exit game or the window's close.
+        ended = command.What == Action::Close || (command.What == Action::Menu && command.Entry == 5);
         result.Commands.push_back(std::move(command));
     }
     return result;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/form.h"
+
 // The language of life-script, one command a line, checked as a whole before anything runs. Its
 // commands are also what the model tests drive the window with, so a run they report can be
 // played again as a script.
@@ -28,7 +30,7 @@ enum class Action {
     Close,
 };
 
-enum class MouseButton { Left, Right, Middle };
+using MouseButton = TMouseButton;
 
 struct Command {
     Action What = Action::Print;
@@ -67,8 +69,9 @@ ParseResult Parse(std::string_view text);
 // The command as a script line says it: Parse(Text(c)) gives c back, but for its line number.
 std::string Text(const Command& command);
 
-// The first snapshot of these that could not be written, told as a bad line: a file in a folder
-// that is missing or not writable, a folder, or something other than a plain file or a device.
+// The first snapshot of these that could not be written, told as a bad line: a name with a control
+// byte, a file in a folder that is missing or not writable, a folder, or something other than a
+// plain file or a device.
 std::optional<Error> CheckSnapshotPaths(const std::vector<Command>& commands);
 
 // A word as an error message repeats it: quoted, bytes other than printable ASCII (and the quote

@@ -1,0 +1,493 @@
+#include "platform/qt/board_accessible.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "platform/form.h"
+#include "platform/label.h"
+#include "platform/qt/client_area.h"
+#include "platform/qt/form_window.h"
+#include "platform/qt/menu_bar.h"
+#include "platform/qt/x11_connection.h"
+
+namespace {
+
+// A part of the client area on the screen, in the screen's pixels.
+QRect ScreenRect(const QWidget& client, const PixelRect& part) {
+    return ScreenPixels(client,
+                        {client.mapToGlobal(QPoint(part.Left, part.Top)), QSize(part.Width(), part.Height())});
+}
+
+FormAccessibility* AccessibilityOf(const QWidget& client) {
+    for (QObject* child : client.children()) {
+        if (auto* accessibility = dynamic_cast<FormAccessibility*>(child)) return accessibility;
+    }
+    return nullptr;
+}
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Where the X server has a top-level window, in its pixels; none off X11.
+std::optional<QPoint> X11WindowPlace(const QWidget& window) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return std::nullopt;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry) return std::nullopt;
+    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (!place) return std::nullopt;
+    return QPoint(place->dst_x, place->dst_y);
+}
+
+// The window, as Qt's own but for where it is.
+class WindowAccessible final : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+    QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
+};
+
+// The client area: the board and the labels as its children. It looks its parts up each time
+// (the interface may be asked for before the client area has its FormAccessibility).
+class ClientAccessible final : public QAccessibleWidget {
+public:
+    explicit ClientAccessible(QWidget* client) : QAccessibleWidget(client, QAccessible::Client) {}
+
+    int childCount() const override {
+        FormAccessibility* parts = Parts();
+        return parts != nullptr ? parts->PartCount() : 0;
+    }
+    QAccessibleInterface* child(int index) const override {
+        FormAccessibility* parts = Parts();
+        return parts != nullptr && index >= 0 && index < parts->PartCount() ? parts->Part(index) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        FormAccessibility* parts = Parts();
+        return parts != nullptr ? parts->IndexOfPart(child) : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        for (int i = 0; i < childCount(); ++i) {
+            QAccessibleInterface* part = child(i);
+            if (part == nullptr || !part->rect().contains(x, y)) continue;
+            if (QAccessibleInterface* inner = part->childAt(x, y)) return inner;
+            return part;
+        }
+        return nullptr;
+    }
+    QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        // With the keyboard, the board or its cell is the focused one.
+        if (FormAccessibility* parts = Parts(); parts != nullptr && parts->Board() != nullptr) state.focused = false;
+        return state;
+    }
+    QAccessibleInterface* focusChild() const override {
+        if (FormAccessibility* parts = Parts(); parts != nullptr && widget()->hasFocus()) {
+            if (QAccessibleInterface* cell = parts->FocusedCell()) return cell;
+            if (QAccessibleInterface* board = parts->Board()) return board;
+        }
+        return QAccessibleWidget::focusChild();
+    }
+
+private:
+    FormAccessibility* Parts() const { return AccessibilityOf(*widget()); }
+};
+
+// An interface of the client area's that has no object of its own.
+class VirtualAccessible : public QAccessibleInterface {
+public:
+    explicit VirtualAccessible(FormAccessibility& owner) : owner_(owner) {}
+
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return owner_.Client().window()->windowHandle(); }
+    void setText(QAccessible::Text, const QString&) override {}
+
+protected:
+    FormAccessibility& owner_;
+};
+
+class BoardAccessible final : public VirtualAccessible, public QAccessibleTableInterface {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return owner_.Grid() != nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return isValid() ? Columns() * Rows() : 0; }
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount()) return nullptr;
+        return owner_.Cell({index % Columns(), index / Columns()});
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        auto* cell = const_cast<QAccessibleInterface*>(child)->tableCellInterface();
+        if (cell == nullptr || cell->table() != this) return -1;
+        return cell->rowIndex() * Columns() + cell->columnIndex();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (!isValid()) return nullptr;
+        for (int row = 0; row < Rows(); ++row) {
+            for (int column = 0; column < Columns(); ++column) {
+                if (ScreenRect(owner_.Client(), owner_.Grid()->CellBounds({column, row})).contains(x, y)) {
+                    return owner_.Cell({column, row});
+                }
+            }
+        }
+        return nullptr;
+    }
+    QString text(QAccessible::Text text) const override {
+        if (!isValid()) return {};
+        switch (text) {
+            case QAccessible::Name: return FromUtf8(owner_.Grid()->Name());
+            case QAccessible::Description: return FromUtf8(owner_.Grid()->Description());
+            default: return {};
+        }
+    }
+    QRect rect() const override {
+        if (!isValid()) return {};
+        const AccessibleGrid& grid = *owner_.Grid();
+        return ScreenRect(owner_.Client(),
+                          grid.CellBounds({0, 0}).United(grid.CellBounds({Columns() - 1, Rows() - 1})));
+    }
+    QAccessible::Role role() const override { return QAccessible::Table; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.focusable = true;
+        // The board has the keyboard while its cursor is hidden; the cell under it otherwise.
+        state.focused = owner_.Client().hasFocus() && isValid() && !owner_.Grid()->FocusedCell();
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableInterface ? static_cast<QAccessibleTableInterface*>(this) : nullptr;
+    }
+
+    // The table: rows and columns, no captions, headers or selection.
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
+        return owner_.Cell({column, row});
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return isValid() ? Columns() : 0; }
+    int rowCount() const override { return isValid() ? Rows() : 0; }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    int Columns() const { return owner_.Grid()->Columns(); }
+    int Rows() const { return owner_.Grid()->Rows(); }
+};
+
+// One cell: checked while alive; its one action toggles it, as a click does.
+class CellAccessible final : public VirtualAccessible,
+                             public QAccessibleTableCellInterface,
+                             public QAccessibleActionInterface {
+public:
+    CellAccessible(FormAccessibility& owner, AccessibleGrid::Place place) : VirtualAccessible(owner), place_(place) {}
+
+    bool isValid() const override {
+        const AccessibleGrid* grid = owner_.Grid();
+        return grid != nullptr && place_.Column < grid->Columns() && place_.Row < grid->Rows();
+    }
+    QAccessibleInterface* parent() const override { return owner_.Board(); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override {
+        if (text != QAccessible::Name || !isValid()) return {};
+        return FromUtf8(owner_.Grid()->CellName(place_));
+    }
+    QRect rect() const override {
+        return isValid() ? ScreenRect(owner_.Client(), owner_.Grid()->CellBounds(place_)) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        if (!isValid()) return state;
+        state.focusable = true;
+        state.checkable = true;
+        state.checked = owner_.Grid()->CellChecked(place_);
+        state.focused = owner_.Client().hasFocus() && owner_.Grid()->FocusedCell() == place_;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        switch (type) {
+            case QAccessible::TableCellInterface: return static_cast<QAccessibleTableCellInterface*>(this);
+            case QAccessible::ActionInterface: return static_cast<QAccessibleActionInterface*>(this);
+            default: return nullptr;
+        }
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return place_.Column; }
+    int rowIndex() const override { return place_.Row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return owner_.Board(); }
+
+    // "toggle" as GTK names a cell's toggle: what screen readers look for to read a cell as one
+    // that is checked or not (Qt's own name is "Toggle").
+    static QString Toggle() { return QStringLiteral("toggle"); }
+    QStringList actionNames() const override { return {Toggle()}; }
+    void doAction(const QString& action) override {
+        const bool toggles = action == Toggle() || action == toggleAction() || action == pressAction();
+        if (toggles && isValid()) owner_.Grid()->ToggleCell(place_);
+    }
+    QStringList keyBindingsForAction(const QString& action) const override {
+        return action == Toggle() ? QStringList{QStringLiteral("space")} : QStringList{};
+    }
+
+private:
+    AccessibleGrid::Place place_;
+};
+
+// A label: static text, its caption both its name and its text.
+class LabelAccessible final : public VirtualAccessible, public QAccessibleTextInterface {
+public:
+    LabelAccessible(FormAccessibility& owner, int index) : VirtualAccessible(owner), index_(index) {}
+
+    bool isValid() const override { return Label() != nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override { return text == QAccessible::Name ? Caption() : QString(); }
+    QRect rect() const override { return isValid() ? ScreenRect(owner_.Client(), Label()->Bounds()) : QRect(); }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+    }
+
+    // The text: read only, nothing selected, the caret at its start.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override {
+        const QString caption = Caption();
+        if (start < 0 || end < start || start > caption.size()) return {};
+        return caption.mid(start, end - start);
+    }
+    int characterCount() const override { return static_cast<int>(Caption().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = 0;
+        *end = offset < 0 ? 0 : characterCount();
+        return {};
+    }
+
+private:
+    const TLabel* Label() const {
+        const std::vector<TLabel*>& labels = owner_.Form().Labels();
+        return index_ < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(index_)] : nullptr;
+    }
+    QString Caption() const { return isValid() ? FromUtf8(Label()->Caption()) : QString(); }
+
+    int index_;
+};
+
+QAccessibleInterface* MakeBoard(FormAccessibility& owner, int) { return new BoardAccessible(owner); }
+QAccessibleInterface* MakeLabel(FormAccessibility& owner, int index) { return new LabelAccessible(owner, index); }
+QAccessibleInterface* MakeCell(FormAccessibility& owner, int index) {
+    const int columns = owner.Grid()->Columns();
+    return new CellAccessible(owner, {index % columns, index / columns});
+}
+
+QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
+    if (object == nullptr) return nullptr;
+    if (auto* client = dynamic_cast<ClientArea*>(object)) return new ClientAccessible(client);
+    if (auto* window = dynamic_cast<FormWindow*>(object)) return new WindowAccessible(window);
+    return AccessibleMenuBarPart(*object);
+}
+
+}  // namespace
+
+FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
+    : QObject(&client), client_(client), form_(form) {
+    for (const TLabel* label : form_.Labels()) label_captions_.push_back(FromUtf8(label->Caption()));
+    client_.installEventFilter(this);
+}
+
+bool FormAccessibility::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+        QMetaObject::invokeMethod(this, [this] { FocusMoved(); }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+FormAccessibility::~FormAccessibility() {
+    // The interfaces Qt's cache owns for this object go with it.
+    for (const QAccessible::Id id : cell_ids_) {
+        if (id != 0) QAccessible::deleteAccessibleInterface(id);
+    }
+    for (const QAccessible::Id id : label_ids_) {
+        if (id != 0) QAccessible::deleteAccessibleInterface(id);
+    }
+    if (board_id_ != 0) QAccessible::deleteAccessibleInterface(board_id_);
+}
+
+const AccessibleGrid* FormAccessibility::Grid() const { return form_.Grid; }
+AccessibleGrid* FormAccessibility::Grid() { return form_.Grid; }
+
+int FormAccessibility::PartCount() const {
+    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size());
+}
+
+QAccessibleInterface* FormAccessibility::Part(int index) {
+    if (Grid() != nullptr) {
+        if (index == 0) return Board();
+        --index;
+    }
+    return Label(index);
+}
+
+int FormAccessibility::IndexOfPart(const QAccessibleInterface* part) const {
+    if (part == nullptr) return -1;
+    const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(part));
+    const int first_label = Grid() != nullptr ? 1 : 0;
+    if (first_label == 1 && id == board_id_) return 0;
+    for (std::size_t i = 0; i < label_ids_.size(); ++i) {
+        if (label_ids_[i] == id) return first_label + static_cast<int>(i);
+    }
+    return -1;
+}
+
+QAccessibleInterface* FormAccessibility::Registered(QAccessible::Id& id,
+                                                    QAccessibleInterface* (*make)(FormAccessibility&, int),
+                                                    int index) {
+    if (id == 0) id = QAccessible::registerAccessibleInterface(make(*this, index));  // Qt's cache owns it
+    return QAccessible::accessibleInterface(id);
+}
+
+QAccessibleInterface* FormAccessibility::Board() {
+    if (Grid() == nullptr) return nullptr;
+    return Registered(board_id_, MakeBoard, 0);
+}
+
+QAccessibleInterface* FormAccessibility::Cell(AccessibleGrid::Place place) {
+    const AccessibleGrid* grid = Grid();
+    if (grid == nullptr || place.Column < 0 || place.Column >= grid->Columns() || place.Row < 0 ||
+        place.Row >= grid->Rows()) {
+        return nullptr;
+    }
+    cell_ids_.resize(static_cast<std::size_t>(grid->Columns() * grid->Rows()), 0);
+    const int index = place.Row * grid->Columns() + place.Column;
+    return Registered(cell_ids_[static_cast<std::size_t>(index)], MakeCell, index);
+}
+
+QAccessibleInterface* FormAccessibility::Label(int index) {
+    const std::size_t count = form_.Labels().size();
+    if (index < 0 || static_cast<std::size_t>(index) >= count) return nullptr;
+    label_ids_.resize(count, 0);
+    return Registered(label_ids_[static_cast<std::size_t>(index)], MakeLabel, index);
+}
+
+QAccessibleInterface* FormAccessibility::FocusedCell() {
+    const AccessibleGrid* grid = Grid();
+    if (grid == nullptr) return nullptr;
+    const std::optional<AccessibleGrid::Place> focused = grid->FocusedCell();
+    return focused ? Cell(*focused) : nullptr;
+}
+
+void FormAccessibility::CellChanged(AccessibleGrid::Place place) {
+    // Without a listener nothing is made or sent: a generation costs what it did.
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* cell = Cell(place)) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(cell, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void FormAccessibility::FocusMoved() {
+    if (!QAccessible::isActive() || !client_.hasFocus()) return;
+    QAccessibleInterface* focused = FocusedCell();
+    if (focused == nullptr) focused = Board();
+    if (focused == nullptr) return;
+    QAccessibleEvent event(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+void FormAccessibility::LabelChanged(const TLabel& label) {
+    const std::vector<TLabel*>& labels = form_.Labels();
+    int index = 0;
+    while (index < static_cast<int>(labels.size()) && labels[static_cast<std::size_t>(index)] != &label) ++index;
+    if (index == static_cast<int>(labels.size())) return;
+    label_captions_.resize(labels.size());
+    QString& told = label_captions_[static_cast<std::size_t>(index)];
+    const QString caption = FromUtf8(label.Caption());
+    if (caption == told) return;
+    const QString old = std::exchange(told, caption);
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* accessible = Label(index);
+    // One of each per change: the name (what a screen reader reads of static text) and the text.
+    QAccessibleEvent renamed(accessible, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+    QAccessibleTextUpdateEvent retyped(accessible, 0, old, caption);
+    QAccessible::updateAccessibility(&retyped);
+}
+
+void InstallAccessibleFactory() { QAccessible::installFactory(AccessibleFactory); }
+
+QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
+    const QWidget& window = *widget.window();
+    const qreal scale = window.devicePixelRatioF();
+    if (scale == 1.0) return logical;
+    // The window where it is: its place in the X server's pixels (Qt's logical place is that
+    // divided by the scale and rounded); elsewhere its logical place from the screen's origin,
+    // scaled and rounded, as Qt places a window.
+    const QPoint window_place = window.mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = window.screen();
+    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
+    const QPoint window_shown = X11WindowPlace(window).value_or(
+        origin + QPoint(qRound((window_place.x() - origin.x()) * scale), qRound((window_place.y() - origin.y()) * scale)));
+    if (logical == QRect(window_place, window.size())) {
+        return {window_shown, QSize(qRound(logical.width() * scale), qRound(logical.height() * scale))};
+    }
+    // Within it, each device pixel shows the logical pixel under its centre (ClientArea paints so):
+    // a part's box runs from the first device pixel of its first logical pixel to that of the one
+    // after its last.
+    const auto first = [scale](int pixel) { return static_cast<int>(std::ceil(pixel * scale - 0.5)); };
+    const QPoint local = logical.topLeft() - window_place;
+    const int left = first(local.x());
+    const int top = first(local.y());
+    return {window_shown + QPoint(left, top),
+            QSize(first(local.x() + logical.width()) - left, first(local.y() + logical.height()) - top)};
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <vector>
+
+#include <QAccessible>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include "platform/accessible_grid.h"
+
+class ClientArea;
+class QWidget;
+class TForm;
+class TLabel;
+
+// What a screen reader finds in a form's client area, over Qt's accessibility bridge (AT-SPI on
+// Linux): the grid the form draws by hand, as a table of check boxes, one per cell (no widgets
+// behind them), and the form's labels as static text. The client area's own interface (its Qt
+// accessibility factory is InstallAccessibleFactory) asks this object, its child, for them.
+//
+// The cells' and labels' interfaces are made when first asked for and live as long as this
+// object; the form's changes reach it through its window (GridCellChanged, GridFocusMoved,
+// LabelChanged) and are told to the desktop as accessibility events.
+class FormAccessibility final : public QObject {
+public:
+    // Becomes a child of the client area.
+    FormAccessibility(ClientArea& client, TForm& form);
+    ~FormAccessibility() override;
+    FormAccessibility(const FormAccessibility&) = delete;
+    FormAccessibility& operator=(const FormAccessibility&) = delete;
+
+    // The form's parts, for the client area's interface: the grid first, where the form has
+    // one, then the labels in the form's order.
+    int PartCount() const;
+    QAccessibleInterface* Part(int index);
+    int IndexOfPart(const QAccessibleInterface* part) const;
+    // The focused cell's interface while the keyboard cursor is on the board, else none.
+    QAccessibleInterface* FocusedCell();
+
+    // The grid's interface, none where the form has no grid; a cell's, a label's.
+    QAccessibleInterface* Board();
+    QAccessibleInterface* Cell(AccessibleGrid::Place place);
+    QAccessibleInterface* Label(int index);
+
+    // The form's news, passed on as accessibility events while a screen reader listens.
+    void CellChanged(AccessibleGrid::Place place);
+    void FocusMoved();
+    void LabelChanged(const TLabel& label);
+
+    ClientArea& Client() const { return client_; }
+    TForm& Form() const { return form_; }
+    const AccessibleGrid* Grid() const;
+    AccessibleGrid* Grid();
+
+protected:
+    // The client area taking the keyboard: the part that has it is told, after Qt tells of the
+    // client area itself.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAccessibleInterface* Registered(QAccessible::Id& id, QAccessibleInterface* (*make)(FormAccessibility&, int),
+                                     int index);
+
+    ClientArea& client_;
+    TForm& form_;
+    QAccessible::Id board_id_ = 0;
+    std::vector<QAccessible::Id> cell_ids_;   // by row, then column; 0 until asked for
+    std::vector<QAccessible::Id> label_ids_;  // by the form's order of labels
+    std::vector<QString> label_captions_;     // as last told, so a change is told once
+};
+
+// The program's own accessible interfaces, for Qt's accessibility factory: the form's window, its
+// client area (from the FormAccessibility child given to it), its menu bar and entries
+// (AccessibleMenuBarPart). Installed before the first window is made; installing again does nothing.
+void InstallAccessibleFactory();
+
+// A box of a widget's window in Qt's screen coordinates (logical pixels, as QWidget::mapToGlobal
+// gives them), in the screen's own pixels where the window shows it: what assistive technologies
+// are told, since Qt's AT-SPI bridge passes an interface's rectangle on as it is, and a screen
+// reader's pixels are the X server's. The same box at a scale of 1.
+QRect ScreenPixels(const QWidget& widget, const QRect& logical);
