@@ -32,11 +32,6 @@ void Surface::MarkAllDrawn() {
     MarkDrawn(Bounds());
 }
 
-std::optional<std::size_t> Surface::EllipseSlot(const PixelRect& box) const {
-    if (box.Empty() || box.Intersected(Bounds()) != box) return std::nullopt;
-    return static_cast<std::size_t>(box.Top / kTile) * tile_columns_ + box.Left / kTile;
-}
-
 bool Surface::HoldsEllipse(const PixelRect& box, Pixel pen, Pixel brush) const {
     const auto slot = EllipseSlot(box);
     if (!slot) return false;

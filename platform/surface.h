@@ -56,7 +56,10 @@ private:
     void MarkAllDrawn();
     // Where an ellipse wholly inside is remembered: by its box's top left tile.
     static constexpr int kTile = 16;
-    std::optional<std::size_t> EllipseSlot(const PixelRect& box) const;
+    std::optional<std::size_t> EllipseSlot(const PixelRect& box) const {
+        if (box.Empty() || box.Intersected(Bounds()) != box) return std::nullopt;
+        return static_cast<std::size_t>(box.Top / kTile) * tile_columns_ + box.Left / kTile;
+    }
     void ForgetEllipsesOver(const PixelRect& area);
     void JoinDrawn(const PixelRect& area);  // within the surface
 
