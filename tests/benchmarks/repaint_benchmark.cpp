@@ -130,8 +130,8 @@ private:
     }
 
     VirtualClock clock_;
+    TForm1* form_ = nullptr;  // before the application, which clears it as the form goes
     std::unique_ptr<TApplication> application_;
-    TForm1* form_ = nullptr;
     std::unique_ptr<PaintWatch> watch_;
     const CellArray soups_[2] = {Soup(1977), Soup(2024)};
     std::size_t turn_ = 0;

@@ -30,8 +30,8 @@ constexpr int kDiscBox = 18;
 
 void BM_Tick(benchmark::State& state) {
     HeadlessBackend backend;
+    TForm1* form = nullptr;  // before the application, which clears it as the form goes
     TApplication application(backend, "/usr/games/life");
-    TForm1* form = nullptr;
     application.CreateForm(form);
     form->N4.Click();  // Set points
     form->N1.Click();  // Start game

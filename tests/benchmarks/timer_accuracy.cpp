@@ -21,8 +21,8 @@ constexpr int kGenerations = 20;
 
 std::vector<double> MeasureLateness() {
     QtBackend backend("life");
+    TForm1* form = nullptr;  // before the application, which clears it as the form goes
     TApplication application(backend, "life");
-    TForm1* form = nullptr;
     application.CreateForm(form);
     form->Show();
 
