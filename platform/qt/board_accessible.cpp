@@ -1,12 +1,10 @@
 #include "platform/qt/board_accessible.h"
 
-#include <cmath>
 #include <optional>
 #include <utility>
 
 #include <QAccessibleWidget>
 #include <QEvent>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -15,7 +13,7 @@
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/menu_bar.h"
-#include "platform/qt/x11_connection.h"
+#include "platform/qt/screen_pixels.h"
 
 namespace {
 
@@ -33,20 +31,6 @@ FormAccessibility* AccessibilityOf(const QWidget& client) {
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
-// Where the X server has a top-level window, in its pixels; none off X11.
-std::optional<QPoint> X11WindowPlace(const QWidget& window) {
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr) return std::nullopt;
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    if (!geometry) return std::nullopt;
-    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
-    if (!place) return std::nullopt;
-    return QPoint(place->dst_x, place->dst_y);
-}
 
 // The window, as Qt's own but for where it is.
 class WindowAccessible final : public QAccessibleWidget {
@@ -465,29 +449,3 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
 }
 
 void InstallAccessibleFactory() { QAccessible::installFactory(AccessibleFactory); }
-
-QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
-    const QWidget& window = *widget.window();
-    const qreal scale = window.devicePixelRatioF();
-    if (scale == 1.0) return logical;
-    // The window where it is: its place in the X server's pixels (Qt's logical place is that
-    // divided by the scale and rounded); elsewhere its logical place from the screen's origin,
-    // scaled and rounded, as Qt places a window.
-    const QPoint window_place = window.mapToGlobal(QPoint(0, 0));
-    const QScreen* screen = window.screen();
-    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
-    const QPoint window_shown = X11WindowPlace(window).value_or(
-        origin + QPoint(qRound((window_place.x() - origin.x()) * scale), qRound((window_place.y() - origin.y()) * scale)));
-    if (logical == QRect(window_place, window.size())) {
-        return {window_shown, QSize(qRound(logical.width() * scale), qRound(logical.height() * scale))};
-    }
-    // Within it, each device pixel shows the logical pixel under its centre (ClientArea paints so):
-    // a part's box runs from the first device pixel of its first logical pixel to that of the one
-    // after its last.
-    const auto first = [scale](int pixel) { return static_cast<int>(std::ceil(pixel * scale - 0.5)); };
-    const QPoint local = logical.topLeft() - window_place;
-    const int left = first(local.x());
-    const int top = first(local.y());
-    return {window_shown + QPoint(left, top),
-            QSize(first(local.x() + logical.width()) - left, first(local.y() + logical.height()) - top)};
-}

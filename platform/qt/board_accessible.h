@@ -74,9 +74,3 @@ private:
 // client area (from the FormAccessibility child given to it), its menu bar and entries
 // (AccessibleMenuBarPart). Installed before the first window is made; installing again does nothing.
 void InstallAccessibleFactory();
-
-// A box of a widget's window in Qt's screen coordinates (logical pixels, as QWidget::mapToGlobal
-// gives them), in the screen's own pixels where the window shows it: what assistive technologies
-// are told, since Qt's AT-SPI bridge passes an interface's rectangle on as it is, and a screen
-// reader's pixels are the X server's. The same box at a scale of 1.
-QRect ScreenPixels(const QWidget& widget, const QRect& logical);

@@ -12,7 +12,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "platform/menu.h"
-#include "platform/qt/board_accessible.h"
+#include "platform/qt/screen_pixels.h"
 
 namespace {
 
