@@ -23,6 +23,11 @@ class AccessibleSession(XSession):
         for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "QT_ACCESSIBILITY",
                      "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
             self.env.pop(name, None)
+        if "LSAN_OPTIONS" in self.env:
+            # Under LeakSanitizer: what Qt's accessibility bridge keeps until the end is allocated
+            # in code without frame pointers; only the full unwinder finds the frames that the
+            # suppressions name.
+            self.env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
         self.launcher = None
         self.events = []  # (type, role name, name, detail1, any_data) as heard, in order
         self._listening = []
