@@ -9,8 +9,6 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
@@ -28,20 +26,9 @@ std::string CellName(int column, int row) {
     return "Строка " + std::to_string(row + 1) + ", столбец " + std::to_string(column + 1);
 }
 
-void Tap(int key) {
-    QWidget* const focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier);
-        QApplication::sendEvent(focus, &event);
-    }
-    QtDriver::Settle();
-}
-
 struct AccessibleWindow : QtGameWindow {
     AccessibleWindow() {
-        Window().Window().activateWindow();
-        QtDriver::Settle();
+        Activate();
     }
     QAccessibleInterface* Client() const { return QAccessible::queryAccessibleInterface(&Window().Client()); }
     QAccessibleInterface* Board() const { return Client()->child(0); }
@@ -164,7 +151,7 @@ TEST(AccessibleWindow, TheFocusFollowsTheCursor) {
     for (const Move& move : moves) {
         SCOPED_TRACE("key " + std::to_string(move.key) + " to column " + std::to_string(move.column) + ", row " +
                      std::to_string(move.row));
-        Tap(move.key);
+        TapKey(move.key);
         int focused = 0;
         for (int i = 0; i < kColumns * kRows; ++i) focused += window.Board()->child(i)->state().focused ? 1 : 0;
         if (move.column < 0) {
@@ -183,8 +170,8 @@ TEST(AccessibleWindow, TheFocusFollowsTheCursor) {
 TEST(AccessibleWindow, CellsReadTheirStateWhateverToggledThem) {
     AccessibleWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
-    Tap(Qt::Key_Down);
-    Tap(Qt::Key_Space);
+    TapKey(Qt::Key_Down);
+    TapKey(Qt::Key_Space);
     EXPECT_TRUE(window.Cell(0, 0)->state().checked) << "toggled by Space";
     window.ClickCell(0, 0);
     EXPECT_FALSE(window.Cell(0, 0)->state().checked) << "toggled by a click";
@@ -253,7 +240,7 @@ TEST(AccessibleWindow, MenuEntriesAreNamedByTheirCaptionsAndFocusedByTheKeys) {
                                      {Qt::Key_Escape, -1}, {Qt::Key_F10, 0}, {Qt::Key_F10, -1}};
     for (const Step& step : steps) {
         SCOPED_TRACE("key " + std::to_string(step.key) + " to " + std::to_string(step.focused));
-        Tap(step.key);
+        TapKey(step.key);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(entries->child(i)->state().focused, i == step.focused) << "entry " << i;
     }
 

@@ -3,7 +3,6 @@
 // that leaves the window's own pixels as they were.
 #include <QApplication>
 #include <QImage>
-#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -13,21 +12,9 @@ namespace {
 
 constexpr unsigned kOutline = 0xFFCC0000u;
 
-// Presses and releases a key as the window system's keyboard does: to the focus widget.
-void Tap(int key) {
-    QWidget* const focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
-    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, key, Qt::NoModifier);
-        QApplication::sendEvent(focus, &event);
-    }
-    QtDriver::Settle();
-}
-
 struct KeyboardWindow : QtGameWindow {
     KeyboardWindow() {
-        Window().Window().activateWindow();
-        QtDriver::Settle();
+        Activate();
         Driver().ChooseMenuEntry(3);  // Set points
     }
 };
@@ -40,8 +27,8 @@ TEST(KeyboardCursor, TheClientAreaHasTheKeyboard) {
 TEST(KeyboardCursor, AnOutlineOnTheScreenThatLeavesNoTrace) {
     KeyboardWindow window;
     const QImage before = window.Driver().ScreenImage();
-    Tap(Qt::Key_Down);
-    Tap(Qt::Key_Right);  // cell (1, 0)
+    TapKey(Qt::Key_Down);
+    TapKey(Qt::Key_Right);  // cell (1, 0)
     const QImage shown = window.Driver().ScreenImage();
     const PixelRect ring = BoardPicture::CursorBox({1, 0});
     for (int y = 0; y < shown.height(); ++y) {
@@ -52,10 +39,10 @@ TEST(KeyboardCursor, AnOutlineOnTheScreenThatLeavesNoTrace) {
             ASSERT_EQ(PixelAt(shown, x, y), expected) << "at (" << x << ", " << y << ")";
         }
     }
-    Tap(Qt::Key_Space);
+    TapKey(Qt::Key_Space);
     EXPECT_EQ(window.form->GameControl().Board.At(1, 0), 1);
-    Tap(Qt::Key_Space);
-    Tap(Qt::Key_Escape);
+    TapKey(Qt::Key_Space);
+    TapKey(Qt::Key_Escape);
     // The cell toggled twice is drawn back as an empty cell, and the outline is gone.
     const QImage after = window.Driver().ScreenImage();
     EXPECT_EQ(window.form->GameControl().Board.At(1, 0), 0);
@@ -69,14 +56,14 @@ TEST(KeyboardCursor, AnOutlineOnTheScreenThatLeavesNoTrace) {
 
 TEST(KeyboardCursor, TheMenuBarTakesTheArrowsWhileItIsNavigated) {
     KeyboardWindow window;
-    Tap(Qt::Key_Down);  // the cursor shows at (0, 0)
-    Tap(Qt::Key_F10);
-    Tap(Qt::Key_Right);
-    Tap(Qt::Key_Down);
-    Tap(Qt::Key_Escape);  // leaves the menu bar; the cursor stays
+    TapKey(Qt::Key_Down);  // the cursor shows at (0, 0)
+    TapKey(Qt::Key_F10);
+    TapKey(Qt::Key_Right);
+    TapKey(Qt::Key_Down);
+    TapKey(Qt::Key_Escape);  // leaves the menu bar; the cursor stays
     ASSERT_TRUE(window.form->GameControl().Cursor().has_value());
     EXPECT_EQ(*window.form->GameControl().Cursor(), (BoardCell{0, 0}));
-    Tap(Qt::Key_Right);
+    TapKey(Qt::Key_Right);
     EXPECT_EQ(*window.form->GameControl().Cursor(), (BoardCell{1, 0}));
 }
 

@@ -1,5 +1,8 @@
 #include "qt_window_fixture.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +21,21 @@ QtGameWindow::QtGameWindow() {
 QtGameWindow::~QtGameWindow() {
     TestBackend().AnswerErrorBox = nullptr;
     TestBackend().UseTimers(nullptr);
+}
+
+void QtGameWindow::Activate() const {
+    Window().Window().activateWindow();
+    QtDriver::Settle();
+}
+
+void TapKey(int key) {
+    QWidget* const focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QApplication::sendEvent(focus, &event);
+    }
+    QtDriver::Settle();
 }
 
 // Qt's application lives for the whole test run and goes before Qt's own cleanup at exit.

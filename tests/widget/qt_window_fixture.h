@@ -26,9 +26,16 @@ struct QtGameWindow {
     TApplication application{TestBackend(), "/usr/games/life"};
 
     QtFormBinding& Window() const { return QtWindowOf(*form); }
+    // Makes the window the active one, as the window system does when the user turns to it: its
+    // focus widget then has the keyboard.
+    void Activate() const;
     QtDriver Driver() const { return QtDriver(Window()); }
     const GameState& State() const { return form->GameControl().State; }
 };
+
+// Presses and releases a key as the window system's keyboard does: to the focus widget. Fails the
+// test where no widget has the keyboard.
+void TapKey(int key);
 
 // Pixel (x, y) of a screen image as 0xFFRRGGBB.
 inline unsigned PixelAt(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000u; }
