@@ -17,7 +17,6 @@ import math
 import os
 import subprocess
 import sys
-import time
 
 import life_e2e
 import picture
@@ -482,13 +481,13 @@ def main():
             tools.append(args.wm)
         if args.scenario == "orca":
             tools += ["orca", "pgrep"]
+        if args.dpi is not None:
+            tools.append("xrdb")
         require_tools(tools)
         # The client side of the bus; imported only once the session's bus is there.
         check(importlib.util.find_spec("pyatspi") is not None,
               f"no pyatspi for {sys.executable}: Debian's python3-pyatspi, run with the system's python3")
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
-        if args.dpi is not None:
-            tools.append("xrdb")
         session = open_session(AccessibleSession(args.work, args.wm, screen=args.screen + "x24", dpi=args.dpi))
         display["number"] = session.display
         return SCENARIOS[args.scenario](session, args)

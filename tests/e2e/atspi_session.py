@@ -8,7 +8,7 @@ python3-gi, gir1.2-atspi-2.0 and python3-pyatspi (the system's Python 3, which h
 import os
 import signal
 
-from x_session import TestFailure, XSession, check, wait_until
+from x_session import TestFailure, XSession, check, unwind_leaks_in_full, wait_until
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -23,11 +23,7 @@ class AccessibleSession(XSession):
         for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "QT_ACCESSIBILITY",
                      "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"):
             self.env.pop(name, None)
-        if "LSAN_OPTIONS" in self.env:
-            # Under LeakSanitizer: what Qt's accessibility bridge keeps until the end is allocated
-            # in code without frame pointers; only the full unwinder finds the frames that the
-            # suppressions name.
-            self.env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        unwind_leaks_in_full(self.env)
         self.launcher = None
         self.events = []  # (type, role name, name, detail1, any_data) as heard, in order
         self._listening = []

@@ -19,7 +19,8 @@ import time
 
 import picture
 import wayland_input
-from x_session import Program, Session, TestFailure, _die_with_parent, check, end_processes, wait_until
+from x_session import (Program, Session, TestFailure, _die_with_parent, check, end_processes,
+                       unwind_leaks_in_full, wait_until)
 
 # No rule floats the window: sway floats a window of one fixed size by itself, at that size.
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale 1
@@ -94,11 +95,7 @@ class WaylandSession(CompositorSession):
         self.env = {name: value for name, value in os.environ.items()
                     if name not in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET")}
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket_name)
-        if "LSAN_OPTIONS" in self.env:
-            # Under LeakSanitizer: Mesa's EGL driver, which Qt's Wayland client loads, keeps state
-            # until the end from code without frame pointers; only the full unwinder finds the
-            # library that the suppressions name.
-            self.env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+        unwind_leaks_in_full(self.env)
         wait_until("sway to answer on its IPC socket", lambda: self.swaymsg("get_outputs", check_rc=False), 10)
 
     def close(self):
@@ -284,8 +281,7 @@ class KWinSession(CompositorSession):
                         DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"], XDG_SESSION_TYPE="wayland",
                         XDG_CURRENT_DESKTOP="KDE")
         self.env["DISPLAY"] = self.x_display
-        if "LSAN_OPTIONS" in self.env:
-            self.env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"  # as under sway
+        unwind_leaks_in_full(self.env)
         self.input = wayland_input.FakeInput(os.path.join(self.runtime, self.SOCKET))
 
     def close(self):
@@ -452,8 +448,7 @@ class GnomeSession(CompositorSession):
                         XDG_CURRENT_DESKTOP="GNOME")
         if self.x_display is not None:
             self.env["DISPLAY"] = self.x_display
-        if "LSAN_OPTIONS" in self.env:
-            self.env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"  # as under sway
+        unwind_leaks_in_full(self.env)
         remote_desktop = self.bus.get_object("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop")
         path = remote_desktop.CreateSession(dbus_interface="org.gnome.Mutter.RemoteDesktop")
         self.remote = dbus.Interface(self.bus.get_object("org.gnome.Mutter.RemoteDesktop", path),

@@ -69,6 +69,14 @@ def _die_at_once_with_parent():
     _die_with_parent(signal.SIGKILL)
 
 
+def unwind_leaks_in_full(env):
+    """Under LeakSanitizer, has the program's leak reports unwound in full: libraries it loads (Mesa's
+    EGL for Qt's Wayland client, Qt's accessibility bridge) keep state until the end from code
+    without frame pointers, and only the full unwinder finds the frames the suppressions name."""
+    if "LSAN_OPTIONS" in env:
+        env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
+
+
 def wait_until(what, probe, timeout, interval=0.05):
     """probe() until it returns something other than None or False; that value, or a failure
     naming what was awaited."""
