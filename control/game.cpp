@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -10,6 +11,8 @@
 
 Game::Game(TApplication& application, TForm& form, TTimer& timer, TLabel& generation_label)
     : application_(application), form_(form), Timer1(timer), Labelpok(generation_label), picture_(form.Canvas()) {}
+
+void CellsOnPicture::CellChanged(int column, int row) { form_.GridCellChanged({column, row}); }
 
 void Game::N1Click() {
     Timer1.SetEnabled(true);
@@ -21,12 +24,18 @@ void Game::N2Click() { Timer1.SetEnabled(false); }
 void Game::N3Click() { Timer1.SetEnabled(true); }
 
 void Game::N4Click() {
-    const CellArray before = Board.Cells;
+    // The cells that die with the new board, told once the board is cleared.
+    std::vector<GridCell> were_alive;
+    for (int c = 0; c < ColCount; ++c) {
+        for (int r = 0; r < RowCount; ++r) {
+            if (Board.At(c, r) == 1) were_alive.push_back({c, r});
+        }
+    }
     picture_.DrawEmptyBoard();
     Board.ClearBoard();
     State.PointsSet = 1;
     Board.ClearSnapshot();
-    ReportChanges(before);
+    for (const GridCell cell : were_alive) form_.GridCellChanged(cell);
     Timer1.SetEnabled(false);
     Labelpok.SetCaption("");
 }
@@ -35,9 +44,7 @@ void Game::N6Click() { application_.Terminate(); }
 
 void Game::Timer1Timer() {
     if (State.PointsSet != 1 || State.GameStarted != 1) return;
-    const CellArray before = Board.Cells;
     Board.StepGeneration(cells_on_picture_);
-    ReportChanges(before);
     // 32-bit and wrapping, as the counter always was; not an overflow fault after 34 years.
     State.Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(State.Generation) + 1u);
     Labelpok.SetCaption(std::to_string(State.Generation));
@@ -51,7 +58,7 @@ void Game::FormClick(TPoint release_point) {
     // measured from the window's outer corner and assumed a 45-pixel frame, title and menu bar;
     // frames differ from one window manager to the next, so only client pixels make a click hit
     // the cell drawn under it.
-    if (const std::optional<BoardCell> cell = BoardPicture::CellAt(release_point)) ToggleAndDraw(*cell);
+    if (const std::optional<GridCell> cell = BoardPicture::CellAt(release_point)) ToggleAndDraw(*cell);
 }
 
 void Game::FormKeyDown(int key) {
@@ -70,14 +77,14 @@ void Game::FormKeyDown(int key) {
     }
 }
 
-void Game::ToggleAndDraw(BoardCell cell) {
+void Game::ToggleAndDraw(GridCell cell) {
     Board.ToggleCell(cell.Column, cell.Row);
     if (Board.At(cell.Column, cell.Row) == 1) {
         picture_.DrawLiveCell(cell.Column, cell.Row);
     } else {
         picture_.DrawDeadCell(cell.Column, cell.Row);
     }
-    form_.GridCellChanged({cell.Column, cell.Row});
+    form_.GridCellChanged(cell);
 }
 
 void Game::MoveCursor(int columns, int rows) {
@@ -96,14 +103,6 @@ void Game::HideCursor() {
     form_.GridFocusMoved();
 }
 
-void Game::ReportChanges(const CellArray& before) {
-    for (int c = 0; c < ColCount; ++c) {
-        for (int r = 0; r < RowCount; ++r) {
-            if (before[CellIndex(c, r)] != Board.Cells[CellIndex(c, r)]) form_.GridCellChanged({c, r});
-        }
-    }
-}
-
 std::string Game::Name() const { return "Поле"; }
 
 std::string Game::Description() const {
@@ -111,23 +110,20 @@ std::string Game::Description() const {
            "пробел оживляет или убивает её.";
 }
 
-std::string Game::CellName(Place cell) const {
+std::string Game::CellName(GridCell cell) const {
     return "Строка " + std::to_string(cell.Row + 1) + ", столбец " + std::to_string(cell.Column + 1);
 }
 
-bool Game::CellChecked(Place cell) const { return Board.At(cell.Column, cell.Row) == 1; }
+bool Game::CellChecked(GridCell cell) const { return Board.At(cell.Column, cell.Row) == 1; }
 
-PixelRect Game::CellBounds(Place cell) const { return BoardPicture::CellBox({cell.Column, cell.Row}); }
+PixelRect Game::CellBounds(GridCell cell) const { return BoardPicture::CellBox(cell); }
 
-std::optional<AccessibleGrid::Place> Game::FocusedCell() const {
-    if (!cursor_) return std::nullopt;
-    return Place{cursor_->Column, cursor_->Row};
-}
+std::optional<GridCell> Game::FocusedCell() const { return cursor_; }
 
-void Game::ToggleCell(Place cell) {
+void Game::ToggleCell(GridCell cell) {
     // As a click on the cell would: nothing before a board is laid out.
     if (State.PointsSet != 1 || cell.Column < 0 || cell.Column >= ColCount || cell.Row < 0 || cell.Row >= RowCount) {
         return;
     }
-    ToggleAndDraw({cell.Column, cell.Row});
+    ToggleAndDraw(cell);
 }

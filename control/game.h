@@ -21,16 +21,18 @@ struct GameState {
     std::int32_t Generation = 0;   // generations computed since the program started
 };
 
-// The cells a generation settles, drawn on the board picture: the engine knows only its own
-// drawing interface, the picture nothing of the engine.
+// The cells a generation settles, drawn on the board picture, and those it changes told to the
+// window: the engine knows only its own drawing interface, the picture nothing of the engine.
 class CellsOnPicture final : public CellPainter {
 public:
-    explicit CellsOnPicture(BoardPicture& picture) : picture_(picture) {}
+    CellsOnPicture(BoardPicture& picture, TForm& form) : picture_(picture), form_(form) {}
     void DrawLiveCell(int column, int row) override { picture_.DrawLiveCell(column, row); }
     void DrawDeadCell(int column, int row) override { picture_.DrawDeadCell(column, row); }
+    void CellChanged(int column, int row) override;
 
 private:
     BoardPicture& picture_;
+    TForm& form_;
 };
 
 // The game's controller: the bodies of the window's menu, timer, click and key handlers. It also
@@ -52,36 +54,34 @@ public:
     // move it a cell, round every edge as the board's own edges are joined; Space or Return
     // toggles its cell as a click does; Escape hides it. Only on a board laid out by Set points.
     void FormKeyDown(int key);
-    const std::optional<BoardCell>& Cursor() const { return cursor_; }
+    const std::optional<GridCell>& Cursor() const { return cursor_; }
 
     // AccessibleGrid: the board.
     std::string Name() const override;
     std::string Description() const override;
     int Columns() const override { return ColCount; }
     int Rows() const override { return RowCount; }
-    std::string CellName(Place cell) const override;
-    bool CellChecked(Place cell) const override;
-    PixelRect CellBounds(Place cell) const override;
-    std::optional<Place> FocusedCell() const override;
-    void ToggleCell(Place cell) override;
+    std::string CellName(GridCell cell) const override;
+    bool CellChecked(GridCell cell) const override;
+    PixelRect CellBounds(GridCell cell) const override;
+    std::optional<GridCell> FocusedCell() const override;
+    void ToggleCell(GridCell cell) override;
 
     GameState State;
     LifeBoard Board;
 
 private:
     // Toggles a cell and draws it, as a click on it does.
-    void ToggleAndDraw(BoardCell cell);
+    void ToggleAndDraw(GridCell cell);
     void MoveCursor(int columns, int rows);
     void HideCursor();
-    // Tells the window which cells differ from `before`.
-    void ReportChanges(const CellArray& before);
 
     TApplication& application_;
     TForm& form_;
     TTimer& Timer1;
     TLabel& Labelpok;
     BoardPicture picture_;
-    CellsOnPicture cells_on_picture_{picture_};
-    std::optional<BoardCell> cursor_;
-    BoardCell cursor_place_{};  // where the cursor shows again when it is hidden
+    CellsOnPicture cells_on_picture_{picture_, form_};
+    std::optional<GridCell> cursor_;
+    GridCell cursor_place_{};  // where the cursor shows again when it is hidden
 };

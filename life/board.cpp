@@ -40,6 +40,7 @@ int LifeBoard::CountNeighbours(int column, int row) const {
 void LifeBoard::StepCell(int column, int row, CellPainter& painter) {
     const int n = CountNeighbours(column, row);
     std::uint8_t& cell = At(column, row);
+    const std::uint8_t was = cell;
     if (cell == 1 && (n > 3 || n < 2)) cell = 0;
     if (cell == 0 && n == 3) cell = 1;
     if (cell == 1) {
@@ -47,4 +48,5 @@ void LifeBoard::StepCell(int column, int row, CellPainter& painter) {
     } else if (cell == 0) {
         painter.DrawDeadCell(column, row);
     }
+    if (cell != was) painter.CellChanged(column, row);
 }

@@ -12,12 +12,6 @@ inline constexpr int CellCount = ColCount * RowCount;
 // Cells as the board stores them: column by column, 1 alive and 0 dead.
 using CellArray = std::array<std::uint8_t, CellCount>;
 
-struct Cell {
-    int Column = 0;
-    int Row = 0;
-    friend bool operator==(const Cell&, const Cell&) = default;
-};
-
 constexpr int CellIndex(int column, int row) { return column * RowCount + row; }
 
 // The board on its torus, and the snapshot a generation reads from. Outside a generation the

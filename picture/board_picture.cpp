@@ -30,7 +30,7 @@ void BoardPicture::DrawCellDisc(int column, int row) {
     canvas_.Ellipse(20 * column + 16, 20 * row + 16, 20 * column + 34, 20 * row + 34);
 }
 
-std::optional<BoardCell> BoardPicture::CellAt(TPoint client) {
+std::optional<GridCell> BoardPicture::CellAt(TPoint client) {
     const int dx = client.X - 15;
     const int dy = client.Y - 15;
     if (dx <= 0 || dx >= 640 || dy <= 0 || dy >= 500) return std::nullopt;

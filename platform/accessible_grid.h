@@ -11,23 +11,17 @@
 // TForm::GridFocusMoved), and the window passes them on to the desktop's accessibility bus.
 class AccessibleGrid {
 public:
-    struct Place {
-        int Column = 0;
-        int Row = 0;
-        friend bool operator==(const Place&, const Place&) = default;
-    };
-
     virtual std::string Name() const = 0;
     virtual std::string Description() const = 0;
     virtual int Columns() const = 0;
     virtual int Rows() const = 0;
-    virtual std::string CellName(Place cell) const = 0;
-    virtual bool CellChecked(Place cell) const = 0;
-    virtual PixelRect CellBounds(Place cell) const = 0;
+    virtual std::string CellName(GridCell cell) const = 0;
+    virtual bool CellChecked(GridCell cell) const = 0;
+    virtual PixelRect CellBounds(GridCell cell) const = 0;
     // The cell the keyboard is on; none while the keyboard cursor is hidden.
-    virtual std::optional<Place> FocusedCell() const = 0;
+    virtual std::optional<GridCell> FocusedCell() const = 0;
     // The cell's one action, as a click on it would do.
-    virtual void ToggleCell(Place cell) = 0;
+    virtual void ToggleCell(GridCell cell) = 0;
 
 protected:
     ~AccessibleGrid() = default;

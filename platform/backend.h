@@ -23,7 +23,7 @@ public:
     virtual void Drawn() = 0;
     // For assistive technologies: a cell of the form's grid changed its state, the keyboard
     // moved in the grid, a label's caption changed.
-    virtual void GridCellChanged(AccessibleGrid::Place) {}
+    virtual void GridCellChanged(GridCell) {}
     virtual void GridFocusMoved() {}
     virtual void LabelChanged(const TLabel&) {}
 };

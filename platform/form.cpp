@@ -73,7 +73,7 @@ void TForm::HideFocusOutline() {
     focus_outline_.reset();
 }
 
-void TForm::GridCellChanged(AccessibleGrid::Place cell) {
+void TForm::GridCellChanged(GridCell cell) {
     if (binding_) binding_->GridCellChanged(cell);
 }
 

@@ -96,7 +96,7 @@ public:
     const std::optional<PixelRect>& FocusOutline() const { return focus_outline_; }
 
     // Tell the window, for assistive technologies.
-    void GridCellChanged(AccessibleGrid::Place cell);
+    void GridCellChanged(GridCell cell);
     void GridFocusMoved();
     void LabelChanged(const TLabel& label);
 

@@ -8,6 +8,13 @@ struct TPoint {
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
+// A cell of a grid drawn on a client area: column 0 up from the left, row 0 up from the top.
+struct GridCell {
+    int Column = 0;
+    int Row = 0;
+    friend bool operator==(const GridCell&, const GridCell&) = default;
+};
+
 // A box of pixels, right and bottom exclusive.
 struct PixelRect {
     int Left = 0;

@@ -8,7 +8,7 @@ public:
     void Show() override {}
     void Invalidate(const PixelRect&) override {}
     void Drawn() override {}
-    void GridCellChanged(AccessibleGrid::Place cell) override {
+    void GridCellChanged(GridCell cell) override {
         if (backend_.noting_) backend_.changed_cells_.push_back(cell);
     }
     void GridFocusMoved() override {

@@ -34,7 +34,7 @@ public:
         changed_cells_.clear();
         focus_moves_ = 0;
     }
-    const std::vector<AccessibleGrid::Place>& ChangedCells() const { return changed_cells_; }
+    const std::vector<GridCell>& ChangedCells() const { return changed_cells_; }
     int FocusMoves() const { return focus_moves_; }
     const std::vector<ErrorBox>& ErrorBoxes() const { return error_boxes_; }
     int QuitRequests() const { return quit_requests_; }
@@ -43,7 +43,7 @@ private:
     VirtualClock clock_;
     std::vector<ErrorBox> error_boxes_;
     int quit_requests_ = 0;
-    std::vector<AccessibleGrid::Place> changed_cells_;
+    std::vector<GridCell> changed_cells_;
     int focus_moves_ = 0;
     bool noting_ = false;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "life/board.h"
+#include "platform/geometry.h"
 
 namespace {
 
@@ -15,12 +16,18 @@ public:
     explicit RecordingPainter(const LifeBoard& board) : board_(board) {}
     void DrawLiveCell(int column, int row) override { Record(column, row, true); }
     void DrawDeadCell(int column, int row) override { Record(column, row, false); }
+    void CellChanged(int column, int row) override {
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().cell, (GridCell{column, row})) << "a change told for another cell than the one drawn";
+        changed.insert({column, row});
+    }
 
     struct Call {
-        Cell cell;
+        GridCell cell;
         bool alive;
     };
     std::vector<Call> calls;
+    std::set<std::pair<int, int>> changed;
     CellArray snapshot_seen{};  // PrevCells as it was while the generation ran
 
 private:
@@ -151,11 +158,29 @@ TEST(LifeBoard, DrawsEveryCellColumnByColumnRightAfterSettlingIt) {
     board.StepGeneration(painter);
     ASSERT_EQ(painter.calls.size(), 800u);
     for (int i = 0; i < CellCount; ++i) {
-        const Cell expected{i / RowCount, i % RowCount};
+        const GridCell expected{i / RowCount, i % RowCount};
         EXPECT_EQ(painter.calls[i].cell, expected) << "call " << i;
     }
     EXPECT_EQ(painter.snapshot_seen, before);
     EXPECT_EQ(board.PrevCells, CellArray{});
+}
+
+TEST(LifeBoard, TellsExactlyTheCellsAGenerationChanged) {
+    // Births, deaths across both seams, and cells that stay as they are.
+    const CellSet start = {{30, 7}, {31, 7}, {0, 7}, {10, 10}, {3, 3}, {4, 3}, {3, 4}, {4, 4}, {5, 24}, {5, 0}, {5, 1}};
+    LifeBoard board = BoardWith(start);
+    RecordingPainter painter(board);
+    board.StepGeneration(painter);
+    CellSet differ;
+    const CellSet after = LiveCells(board);
+    for (const auto& cell : start) {
+        if (!after.count(cell)) differ.insert(cell);
+    }
+    for (const auto& cell : after) {
+        if (!start.count(cell)) differ.insert(cell);
+    }
+    ASSERT_FALSE(differ.empty());
+    EXPECT_EQ(painter.changed, differ);
 }
 
 TEST(LifeBoard, EmptyBoardDrawsEightHundredDeadCells) {

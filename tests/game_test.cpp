@@ -124,7 +124,7 @@ TEST(GameCommands, AGenerationRunsOnTheBoardAndIsDrawn) {
     GameWindow window;
     window.Choose(4);
     LifeBoard& board = window.GameControl().Board;
-    for (const Cell cell : {Cell{30, 7}, Cell{31, 7}, Cell{0, 7}}) board.At(cell.Column, cell.Row) = 1;
+    for (const GridCell cell : {GridCell{30, 7}, GridCell{31, 7}, GridCell{0, 7}}) board.At(cell.Column, cell.Row) = 1;
     window.Choose(1);
     window.Clock().Advance(1000);
     EXPECT_EQ(BoardText(board), [] {

@@ -9,12 +9,9 @@
 #include "game_fixture.h"
 
 // Cells in failure messages as (column, row).
-void PrintTo(const AccessibleGrid::Place& cell, std::ostream* out) { *out << "(" << cell.Column << ", " << cell.Row << ")"; }
-void PrintTo(const BoardCell& cell, std::ostream* out) { *out << "(" << cell.Column << ", " << cell.Row << ")"; }
+void PrintTo(const GridCell& cell, std::ostream* out) { *out << "(" << cell.Column << ", " << cell.Row << ")"; }
 
 namespace {
-
-using Place = AccessibleGrid::Place;
 
 void Keys(GameWindow& window, const std::vector<int>& keys) {
     for (const int key : keys) window.form->KeyDown(key);
@@ -25,8 +22,8 @@ void Click(TForm& form, TPoint point) {
     form.MouseUp(TMouseButton::Left, point);
 }
 
-std::vector<Place> LiveCells(const LifeBoard& board) {
-    std::vector<Place> live;
+std::vector<GridCell> LiveCells(const LifeBoard& board) {
+    std::vector<GridCell> live;
     for (int c = 0; c < ColCount; ++c) {
         for (int r = 0; r < RowCount; ++r) {
             if (board.At(c, r) == 1) live.push_back({c, r});
@@ -39,20 +36,20 @@ TEST(Keyboard, ArrowsMoveTheCursorRoundEveryEdge) {
     struct Case {
         std::string what;
         std::vector<int> keys;
-        std::optional<BoardCell> cursor;
+        std::optional<GridCell> cursor;
     };
     const Case cases[] = {
         {"no key: hidden", {}, std::nullopt},
-        {"the first arrow shows it where it is", {VK_RIGHT}, BoardCell{0, 0}},
-        {"the first arrow of any direction", {VK_UP}, BoardCell{0, 0}},
-        {"then it moves", {VK_RIGHT, VK_RIGHT, VK_DOWN}, BoardCell{1, 1}},
-        {"left of the first column: the last", {VK_LEFT, VK_LEFT}, BoardCell{31, 0}},
-        {"above the first row: the last", {VK_UP, VK_UP}, BoardCell{0, 24}},
-        {"right of the last column: the first", {VK_LEFT, VK_LEFT, VK_RIGHT}, BoardCell{0, 0}},
-        {"below the last row: the first", {VK_UP, VK_UP, VK_DOWN}, BoardCell{0, 0}},
+        {"the first arrow shows it where it is", {VK_RIGHT}, GridCell{0, 0}},
+        {"the first arrow of any direction", {VK_UP}, GridCell{0, 0}},
+        {"then it moves", {VK_RIGHT, VK_RIGHT, VK_DOWN}, GridCell{1, 1}},
+        {"left of the first column: the last", {VK_LEFT, VK_LEFT}, GridCell{31, 0}},
+        {"above the first row: the last", {VK_UP, VK_UP}, GridCell{0, 24}},
+        {"right of the last column: the first", {VK_LEFT, VK_LEFT, VK_RIGHT}, GridCell{0, 0}},
+        {"below the last row: the first", {VK_UP, VK_UP, VK_DOWN}, GridCell{0, 0}},
         {"Escape hides it", {VK_DOWN, VK_DOWN, VK_ESCAPE}, std::nullopt},
-        {"and the next arrow shows it where it was", {VK_DOWN, VK_DOWN, VK_ESCAPE, VK_RIGHT}, BoardCell{0, 1}},
-        {"other keys do nothing", {VK_DOWN, 'A', VK_DOWN}, BoardCell{0, 1}},
+        {"and the next arrow shows it where it was", {VK_DOWN, VK_DOWN, VK_ESCAPE, VK_RIGHT}, GridCell{0, 1}},
+        {"other keys do nothing", {VK_DOWN, 'A', VK_DOWN}, GridCell{0, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -65,14 +62,14 @@ TEST(Keyboard, ArrowsMoveTheCursorRoundEveryEdge) {
         if (!c.cursor) continue;
         EXPECT_EQ(*game.Cursor(), *c.cursor);
         EXPECT_EQ(*window.form->FocusOutline(), BoardPicture::CursorBox(*c.cursor));
-        EXPECT_EQ(game.FocusedCell(), (Place{c.cursor->Column, c.cursor->Row}));
+        EXPECT_EQ(game.FocusedCell(), (GridCell{c.cursor->Column, c.cursor->Row}));
     }
 }
 
 TEST(Keyboard, SpaceAndReturnToggleAsAClickDoes) {
     // The same cells toggled by keys and by clicks leave the same board and the same pixels,
     // outlines of the discs included (they depend on what was drawn before).
-    std::vector<Place> live_by_keys;
+    std::vector<GridCell> live_by_keys;
     std::vector<Pixel> pixels_by_keys;
     {
         GameWindow window;
@@ -87,7 +84,7 @@ TEST(Keyboard, SpaceAndReturnToggleAsAClickDoes) {
     for (const TPoint point : {TPoint{45, 45}, TPoint{65, 45}, TPoint{65, 45}, TPoint{65, 45}, TPoint{645, 45}}) {
         Click(*window.form, point);
     }
-    EXPECT_EQ(live_by_keys, (std::vector<Place>{{1, 1}, {2, 1}, {31, 1}}));
+    EXPECT_EQ(live_by_keys, (std::vector<GridCell>{{1, 1}, {2, 1}, {31, 1}}));
     EXPECT_EQ(live_by_keys, LiveCells(window.GameControl().Board));
     EXPECT_TRUE(pixels_by_keys == window.form->ClientSurface().Pixels());
 }
@@ -117,7 +114,7 @@ TEST(Keyboard, AClickHidesTheCursorAndTogglesItsOwnCell) {
     Click(*window.form, {105, 105});
     EXPECT_FALSE(window.GameControl().Cursor().has_value());
     EXPECT_FALSE(window.form->FocusOutline().has_value());
-    EXPECT_EQ(LiveCells(window.GameControl().Board), (std::vector<Place>{{4, 4}}));
+    EXPECT_EQ(LiveCells(window.GameControl().Board), (std::vector<GridCell>{{4, 4}}));
 }
 
 TEST(Keyboard, ARowLaidAcrossTheSeamTurnsIntoAColumn) {
@@ -127,10 +124,10 @@ TEST(Keyboard, ARowLaidAcrossTheSeamTurnsIntoAColumn) {
     Keys(window, {VK_DOWN});
     for (int i = 0; i < 7; ++i) Keys(window, {VK_DOWN});
     Keys(window, {VK_LEFT, VK_LEFT, VK_SPACE, VK_RIGHT, VK_SPACE, VK_RIGHT, VK_SPACE});
-    EXPECT_EQ(LiveCells(window.GameControl().Board), (std::vector<Place>{{0, 7}, {30, 7}, {31, 7}}));
+    EXPECT_EQ(LiveCells(window.GameControl().Board), (std::vector<GridCell>{{0, 7}, {30, 7}, {31, 7}}));
     window.Choose(1);
     window.Clock().Advance(1000);
-    EXPECT_EQ(LiveCells(window.GameControl().Board), (std::vector<Place>{{31, 6}, {31, 7}, {31, 8}}));
+    EXPECT_EQ(LiveCells(window.GameControl().Board), (std::vector<GridCell>{{31, 6}, {31, 7}, {31, 8}}));
 }
 
 TEST(Accessibility, TheWindowHearsOfEveryCellThatChangesAndOfNoOther) {
@@ -138,22 +135,22 @@ TEST(Accessibility, TheWindowHearsOfEveryCellThatChangesAndOfNoOther) {
     window.backend.NoteAccessibility();
     window.Choose(4);
     Keys(window, {VK_RIGHT, VK_SPACE, VK_DOWN, VK_SPACE, VK_DOWN, VK_SPACE});  // a column at (0, 0..2)
-    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 0}, {0, 1}, {0, 2}}));
+    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<GridCell>{{0, 0}, {0, 1}, {0, 2}}));
     EXPECT_EQ(window.backend.FocusMoves(), 3);
 
     window.backend.NoteAccessibility();
     window.Choose(1);
     window.Clock().Advance(1000);  // the column turns into a row across the seam
-    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 0}, {0, 2}, {1, 1}, {31, 1}}));
+    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<GridCell>{{0, 0}, {0, 2}, {1, 1}, {31, 1}}));
 
     window.backend.NoteAccessibility();
     window.Choose(4);  // the new board: the row's three cells die
-    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 1}, {1, 1}, {31, 1}}));
+    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<GridCell>{{0, 1}, {1, 1}, {31, 1}}));
 
     window.backend.NoteAccessibility();
     Keys(window, {VK_ESCAPE});
     Click(*window.form, {25, 25});
-    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<Place>{{0, 0}}));
+    EXPECT_EQ(window.backend.ChangedCells(), (std::vector<GridCell>{{0, 0}}));
     EXPECT_EQ(window.backend.FocusMoves(), 1);  // hidden by Escape; the click found it hidden
 }
 
@@ -166,15 +163,15 @@ TEST(Accessibility, TheBoardDescribesItsCells) {
     EXPECT_EQ(game.CellName({4, 0}), "Строка 1, столбец 5");
     EXPECT_EQ(game.CellName({31, 24}), "Строка 25, столбец 32");
     // The box of a cell is the area a click on it is taken in.
-    for (const Place cell : {Place{0, 0}, Place{7, 3}, Place{31, 24}}) {
+    for (const GridCell cell : {GridCell{0, 0}, GridCell{7, 3}, GridCell{31, 24}}) {
         const PixelRect box = game.CellBounds(cell);
         SCOPED_TRACE(::testing::Message() << "cell " << cell.Column << ", " << cell.Row);
         for (const TPoint inside : {TPoint{box.Left + 1, box.Top + 1}, TPoint{box.Right - 1, box.Bottom - 1}}) {
-            const std::optional<BoardCell> hit = BoardPicture::CellAt(inside);
+            const std::optional<GridCell> hit = BoardPicture::CellAt(inside);
             ASSERT_TRUE(hit.has_value());
-            EXPECT_EQ(*hit, (BoardCell{cell.Column, cell.Row}));
+            EXPECT_EQ(*hit, (GridCell{cell.Column, cell.Row}));
         }
-        EXPECT_NE(BoardPicture::CellAt({box.Right, box.Bottom}), (std::optional<BoardCell>{{cell.Column, cell.Row}}));
+        EXPECT_NE(BoardPicture::CellAt({box.Right, box.Bottom}), (std::optional<GridCell>{{cell.Column, cell.Row}}));
     }
     // Its action toggles, as a click does, and only once a board is laid out.
     window.GameControl().ToggleCell({3, 3});

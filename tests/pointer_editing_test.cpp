@@ -16,13 +16,13 @@ void Click(TForm& form, TPoint point) {
 }
 
 // The only live cell of the board, if exactly one.
-std::optional<Cell> OnlyLiveCell(const LifeBoard& board) {
-    std::optional<Cell> found;
+std::optional<GridCell> OnlyLiveCell(const LifeBoard& board) {
+    std::optional<GridCell> found;
     for (int c = 0; c < ColCount; ++c) {
         for (int r = 0; r < RowCount; ++r) {
             if (board.At(c, r) != 1) continue;
-            if (found) return Cell{-1, -1};
-            found = Cell{c, r};
+            if (found) return GridCell{-1, -1};
+            found = GridCell{c, r};
         }
     }
     return found;
@@ -31,14 +31,14 @@ std::optional<Cell> OnlyLiveCell(const LifeBoard& board) {
 TEST(PointerEditing, ClientPointsMapToCells) {
     struct Case {
         int x, y;
-        std::optional<Cell> toggled;
+        std::optional<GridCell> toggled;
     };
     const Case cases[] = {
-        {15, 100, std::nullopt},      {16, 100, Cell{0, 4}},        {34, 100, Cell{0, 4}},
-        {35, 100, Cell{1, 4}},        {654, 100, Cell{31, 4}},      {655, 100, std::nullopt},
-        {100, 15, std::nullopt},      {100, 16, Cell{4, 0}},        {100, 34, Cell{4, 0}},
-        {100, 35, Cell{4, 1}},        {100, 514, Cell{4, 24}},      {100, 515, std::nullopt},
-        {16, 16, Cell{0, 0}},         {654, 514, Cell{31, 24}},     {15, 15, std::nullopt},
+        {15, 100, std::nullopt},      {16, 100, GridCell{0, 4}},        {34, 100, GridCell{0, 4}},
+        {35, 100, GridCell{1, 4}},        {654, 100, GridCell{31, 4}},      {655, 100, std::nullopt},
+        {100, 15, std::nullopt},      {100, 16, GridCell{4, 0}},        {100, 34, GridCell{4, 0}},
+        {100, 35, GridCell{4, 1}},        {100, 514, GridCell{4, 24}},      {100, 515, std::nullopt},
+        {16, 16, GridCell{0, 0}},         {654, 514, GridCell{31, 24}},     {15, 15, std::nullopt},
         {300, 530, std::nullopt},     {660, 300, std::nullopt},     {676, 544, std::nullopt},
         {0, 0, std::nullopt},         {5, 300, std::nullopt},
     };
@@ -47,7 +47,7 @@ TEST(PointerEditing, ClientPointsMapToCells) {
         GameWindow window;
         window.Choose(4);
         Click(*window.form, {c.x, c.y});
-        const std::optional<Cell> live = OnlyLiveCell(window.GameControl().Board);
+        const std::optional<GridCell> live = OnlyLiveCell(window.GameControl().Board);
         ASSERT_EQ(live.has_value(), c.toggled.has_value());
         if (c.toggled) {
             EXPECT_EQ(*live, *c.toggled);
@@ -117,23 +117,23 @@ TEST(PointerEditing, WhatMakesAClick) {
     struct Case {
         const char* name;
         std::vector<Step> steps;
-        std::optional<Cell> toggled;
+        std::optional<GridCell> toggled;
     };
     const Case cases[] = {
         {"press on one cell, release on another: the release's cell",
-         {{true, {25, 25}}, {false, {105, 65}}}, Cell{4, 2}},
+         {{true, {25, 25}}, {false, {105, 65}}}, GridCell{4, 2}},
         {"press inside, release outside the client area: nothing", {{true, {25, 25}}, {false, {25, 600}}}, std::nullopt},
         {"press inside, release left of the client area: nothing", {{true, {25, 25}}, {false, {-3, 25}}}, std::nullopt},
         {"a double click: one toggle",
          {{true, {25, 25}}, {false, {25, 25}}, {true, {25, 25}, TMouseButton::Left, true}, {false, {25, 25}}},
-         Cell{0, 0}},
+         GridCell{0, 0}},
         {"a press on the caption label: nothing", {{true, {230, 525}}, {false, {25, 25}}}, std::nullopt},
         {"a press beside the label, released on the board: the board's cell", {{true, {5, 530}}, {false, {25, 25}}},
-         Cell{0, 0}},
+         GridCell{0, 0}},
         {"the right button: nothing",
          {{true, {25, 25}, TMouseButton::Right}, {false, {25, 25}, TMouseButton::Right}}, std::nullopt},
         {"a release without a press: nothing", {{false, {25, 25}}}, std::nullopt},
-        {"one press, two releases: one toggle", {{true, {25, 25}}, {false, {25, 25}}, {false, {25, 25}}}, Cell{0, 0}},
+        {"one press, two releases: one toggle", {{true, {25, 25}}, {false, {25, 25}}, {false, {25, 25}}}, GridCell{0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +146,7 @@ TEST(PointerEditing, WhatMakesAClick) {
                 window.form->MouseUp(step.button, step.at);
             }
         }
-        const std::optional<Cell> live = OnlyLiveCell(window.GameControl().Board);
+        const std::optional<GridCell> live = OnlyLiveCell(window.GameControl().Board);
         ASSERT_EQ(live.has_value(), c.toggled.has_value());
         if (c.toggled) {
             EXPECT_EQ(*live, *c.toggled);

@@ -187,7 +187,7 @@ class CellAccessible final : public VirtualAccessible,
                              public QAccessibleTableCellInterface,
                              public QAccessibleActionInterface {
 public:
-    CellAccessible(FormAccessibility& owner, AccessibleGrid::Place place) : VirtualAccessible(owner), place_(place) {}
+    CellAccessible(FormAccessibility& owner, GridCell place) : VirtualAccessible(owner), place_(place) {}
 
     bool isValid() const override {
         const AccessibleGrid* grid = owner_.Grid();
@@ -246,7 +246,7 @@ public:
     }
 
 private:
-    AccessibleGrid::Place place_;
+    GridCell place_;
 };
 
 // A label: static text, its caption both its name and its text.
@@ -384,7 +384,7 @@ QAccessibleInterface* FormAccessibility::Board() {
     return Registered(board_id_, MakeBoard, 0);
 }
 
-QAccessibleInterface* FormAccessibility::Cell(AccessibleGrid::Place place) {
+QAccessibleInterface* FormAccessibility::Cell(GridCell place) {
     const AccessibleGrid* grid = Grid();
     if (grid == nullptr || place.Column < 0 || place.Column >= grid->Columns() || place.Row < 0 ||
         place.Row >= grid->Rows()) {
@@ -405,11 +405,11 @@ QAccessibleInterface* FormAccessibility::Label(int index) {
 QAccessibleInterface* FormAccessibility::FocusedCell() {
     const AccessibleGrid* grid = Grid();
     if (grid == nullptr) return nullptr;
-    const std::optional<AccessibleGrid::Place> focused = grid->FocusedCell();
+    const std::optional<GridCell> focused = grid->FocusedCell();
     return focused ? Cell(*focused) : nullptr;
 }
 
-void FormAccessibility::CellChanged(AccessibleGrid::Place place) {
+void FormAccessibility::CellChanged(GridCell place) {
     // Without a listener nothing is made or sent: a generation costs what it did.
     if (!QAccessible::isActive()) return;
     if (QAccessibleInterface* cell = Cell(place)) {

@@ -40,11 +40,11 @@ public:
 
     // The grid's interface, none where the form has no grid; a cell's, a label's.
     QAccessibleInterface* Board();
-    QAccessibleInterface* Cell(AccessibleGrid::Place place);
+    QAccessibleInterface* Cell(GridCell place);
     QAccessibleInterface* Label(int index);
 
     // The form's news, passed on as accessibility events while a screen reader listens.
-    void CellChanged(AccessibleGrid::Place place);
+    void CellChanged(GridCell place);
     void FocusMoved();
     void LabelChanged(const TLabel& label);
 

@@ -57,7 +57,7 @@ void QtFormBinding::Invalidate(const PixelRect& area) {
     Client().update(QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
 
-void QtFormBinding::GridCellChanged(AccessibleGrid::Place cell) { accessibility_->CellChanged(cell); }
+void QtFormBinding::GridCellChanged(GridCell cell) { accessibility_->CellChanged(cell); }
 
 void QtFormBinding::GridFocusMoved() { accessibility_->FocusMoved(); }
 

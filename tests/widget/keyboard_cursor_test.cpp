@@ -62,9 +62,9 @@ TEST(KeyboardCursor, TheMenuBarTakesTheArrowsWhileItIsNavigated) {
     TapKey(Qt::Key_Down);
     TapKey(Qt::Key_Escape);  // leaves the menu bar; the cursor stays
     ASSERT_TRUE(window.form->GameControl().Cursor().has_value());
-    EXPECT_EQ(*window.form->GameControl().Cursor(), (BoardCell{0, 0}));
+    EXPECT_EQ(*window.form->GameControl().Cursor(), (GridCell{0, 0}));
     TapKey(Qt::Key_Right);
-    EXPECT_EQ(*window.form->GameControl().Cursor(), (BoardCell{1, 0}));
+    EXPECT_EQ(*window.form->GameControl().Cursor(), (GridCell{1, 0}));
 }
 
 }  // namespace
