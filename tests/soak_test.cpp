@@ -58,9 +58,12 @@ TEST(Soak, HundredThousandGenerationsWithEditsAndNewBoards) {
     const long memory_before = MemoryKilobytes();
 
     constexpr int kGenerations = 100000;
-    while (window.State().Generation < kGenerations) {
+    // One generation a tick, counted by the loop rather than by the game: a count that goes back,
+    // stands still or jumps fails at once instead of running the test into its timeout.
+    for (int expected = window.State().Generation + 1; expected <= kGenerations; ++expected) {
         window.Clock().Advance(500);
         const int generation = window.State().Generation;
+        ASSERT_EQ(generation, expected) << "the count after a tick that followed generation " << expected - 1;
         if (generation % 997 == 0) {
             for (int i = 0; i < 5; ++i) click_cell(static_cast<int>(random() % ColCount), static_cast<int>(random() % RowCount));
         }

@@ -4,7 +4,7 @@ build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
 test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-utils appstream python3
                lintian dpkg-dev devscripts icewm fluxbox xfwm4 metacity dbus-daemon
                x11-xserver-utils sway grim weston
-               at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi orca procps
+               at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi orca procps util-linux
                mutter gnome-shell kwin-x11 kwin-style-breeze kwin-wayland xwayland python3-dbus)
 # Building the Debian package (./package): dpkg-buildflags and dpkg-shlibdeps.
 package_packages=(dpkg-dev)

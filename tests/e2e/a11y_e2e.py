@@ -330,6 +330,21 @@ def scenario_extents(session, args):
 ORCA = "/usr/bin/orca"
 
 
+def alone_in_pid_namespace():
+    """The command that runs a program in a PID namespace of its own, where it sees no other
+    process: Orca will not start while it sees another Orca of its user, such as the one the
+    developer running the tests listens to. Root makes the namespace itself; another user makes it
+    inside a user namespace of its own where it keeps its own uid, as the buses know it. When the
+    command ends, the program goes with it."""
+    prefix = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    return prefix if os.geteuid() == 0 else prefix + ["--user", "--map-current-user"]
+
+
+def orca_pids():
+    """The Orca processes this process sees, as Orca looks for them."""
+    return subprocess.run(["pgrep", "-x", "orca"], capture_output=True, text=True).stdout.split()
+
+
 class Orca:
     """The Orca screen reader on the session's accessibility bus, in a home of its own. Its speech
     goes to no sound card: speech output is switched off (-d speech, so no speech-dispatcher is
@@ -344,9 +359,9 @@ class Orca:
         env = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
         runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_speech_log.py")
-        self.process = session._spawn([sys.executable, runner, self.speech_log, ORCA, "-d", "speech", "-d",
-                                       "braille", "--debug-file", os.path.join(session.work_dir, "orca-debug.log")],
-                                      "orca.log", env=env)
+        self.process = session._spawn(alone_in_pid_namespace() + [
+            sys.executable, runner, self.speech_log, ORCA, "-d", "speech", "-d", "braille", "--debug-file",
+            os.path.join(session.work_dir, "orca-debug.log")], "orca.log", env=env)
         self.read = 0  # utterances already matched
 
     def utterances(self):
@@ -429,8 +444,7 @@ ORCA_PAUSE_AND_EXIT = [
 def scenario_orca(session, args):
     """Orca, the screen reader, speaks the menu entries as F10 and the arrows move through them, the
     cells as the cursor moves, each toggle's new state, and a generation's change of the cell it is on."""
-    others = subprocess.run(["pgrep", "-x", "orca"], capture_output=True, text=True).stdout.split()
-    check(not others, f"another Orca runs already (pids {others}): Orca waits until it ends")
+    others = orca_pids()  # the developer's own, say: left alone
     orca = Orca(session)
     orca.ready()
     session.run(["xdotool", "mousemove", "0", "0"])  # as in scenario_focus_events
@@ -449,6 +463,10 @@ def scenario_orca(session, args):
         if expected is not None:
             transcript += orca.wait_for(expected, " ".join(keys))
     checked = [life_e2e.expect_exit(game.form.program, "F10 Left Return (Exit game)")]
+    if others:
+        still = [pid for pid in others if pid in orca_pids()]
+        check(still == others, f"the other Orcas on the machine {others} were not left alone: only {still} run")
+        checked.append(f"the other Orcas on the machine (pids {', '.join(others)}) ran all along, untouched")
     return ["Orca said, line by line:"] + [f"  {line!r}" for line in transcript] + checked
 
 
@@ -480,7 +498,7 @@ def main():
         if args.wm != "none":
             tools.append(args.wm)
         if args.scenario == "orca":
-            tools += ["orca", "pgrep"]
+            tools += ["orca", "pgrep", "unshare"]
         if args.dpi is not None:
             tools.append("xrdb")
         require_tools(tools)

@@ -12,6 +12,7 @@ Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a fail
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 import time
@@ -41,21 +42,54 @@ MAXIMIZE_KEYS = {"kde": ("Meta+PgUp", (keys.KEY_LEFTMETA, KEY_PAGEUP)),
                  "gnome": ("Super+Up", (keys.KEY_LEFTMETA, keys.KEY_UP))}
 
 
-def sky_box(shot):
-    """The box (left, top, width, height) around the screen's sky blue pixels, which nothing but
-    the client area shows; None if there are none."""
-    sky = bytes(SKY_BLUE)
-    left, right, top, bottom = shot.width, -1, None, None
+def sky_regions(shot):
+    """The screen's sky blue regions, each the pixels joined to one another side by side or one
+    above the other, as (pixel count, (left, top, width, height)), the largest first. The client
+    area is one such region round the board; other things on the screen may show sky blue too
+    (kwin draws the installed program's icon in the title bar, and the icon's border is the
+    client area's own colour), each a region of its own."""
+    runs_pattern = re.compile(b"(?:" + re.escape(bytes(SKY_BLUE)) + b")+")
+    parent = []  # union-find over the runs, by index
+    boxes = []  # per run: pixels, left, top, right, bottom
+
+    def root(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+
+    above = []  # (x0, x1, index) of the row before
     for y in range(shot.height):
         row = shot.row(y)
-        first = next((i for i in range(0, len(row), 3) if row[i:i + 3] == sky), None) if sky in row else None
-        if first is None:
-            continue
-        last = next(i for i in range(len(row) - 3, -1, -3) if row[i:i + 3] == sky)
-        left, right = min(left, first // 3), max(right, last // 3)
-        top = y if top is None else top
-        bottom = y
-    return None if top is None else (left, top, right - left + 1, bottom - top + 1)
+        current = []
+        for found in runs_pattern.finditer(row):
+            start = found.start() + (-found.start()) % 3  # whole pixels only
+            end = found.end() - (found.end() - start) % 3
+            if end <= start:
+                continue
+            x0, x1 = start // 3, end // 3 - 1
+            index = len(parent)
+            parent.append(index)
+            boxes.append([x1 - x0 + 1, x0, y, x1, y])
+            current.append((x0, x1, index))
+            for a0, a1, other in above:
+                if a0 <= x1 and x0 <= a1:
+                    parent[root(other)] = root(index)
+        above = current
+    regions = {}
+    for index, (pixels, x0, y0, x1, y1) in enumerate(boxes):
+        region = regions.setdefault(root(index), [0, x0, y0, x1, y1])
+        region[0] += pixels
+        region[1:] = [min(region[1], x0), min(region[2], y0), max(region[3], x1), max(region[4], y1)]
+    return sorted(((pixels, (x0, y0, x1 - x0 + 1, y1 - y0 + 1)) for pixels, x0, y0, x1, y1 in regions.values()),
+                  reverse=True)
+
+
+def sky_box(shot):
+    """The box (left, top, width, height) of the client area on the screen: the largest sky blue
+    region; None if there is none."""
+    regions = sky_regions(shot)
+    return regions[0][1] if regions else None
 
 
 class DesktopForm(life_e2e.Form):
@@ -90,15 +124,16 @@ def launch(session, x_session, args):
     def shown():
         check(program.process.poll() is None, f"the program ended with {program.process.poll()}:\n{program.log()}")
         shot = session.screenshot()
-        box = sky_box(shot)
-        last["box"] = box
+        regions = sky_regions(shot)
+        last["regions"] = regions
+        box = regions[0][1] if regions else None
         return (box, shot) if box and box[2:] == (CLIENT_WIDTH, CLIENT_HEIGHT) else None
 
     try:
         box, shot = wait_until("the window's sky blue client area", shown, 20, interval=0.3)
     except TestFailure:
-        raise TestFailure(f"no {CLIENT_WIDTH} x {CLIENT_HEIGHT} sky blue client area on the screen: sky blue box "
-                          f"{last.get('box')}") from None
+        raise TestFailure(f"no {CLIENT_WIDTH} x {CLIENT_HEIGHT} sky blue client area on the screen: the sky blue "
+                          f"regions (pixels, box), largest first: {last.get('regions', [])[:5]}") from None
     form = DesktopForm(session, program, box, shot)
     display = session.env.get("DISPLAY")
     check(display, "the program was started without DISPLAY")

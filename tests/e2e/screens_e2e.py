@@ -23,7 +23,8 @@ import life_e2e
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
 from wayland_session import WaylandSession, WestonSession
-from x_session import WINDOW_MANAGERS, Program, TestFailure, XSession, check, require_tools, run_scenario, wait_until
+from x_session import (WINDOW_MANAGERS, Program, TestFailure, XSession, check, environment_without_session,
+                       require_tools, run_scenario, wait_until)
 
 TITLE = life_e2e.TITLE
 DESIGNED_PLACE = life_e2e.FORM_POSITION
@@ -346,8 +347,7 @@ def scenario_no_display(args):
     sequences, which the line repeats quoted, cut short and escaped."""
     runtime = os.path.join(args.work, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
-    base = {name: value for name, value in os.environ.items()
-            if name not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XAUTHORITY")}
+    base = environment_without_session()
     base["XDG_RUNTIME_DIR"] = runtime
     absent = next(n for n in range(990, 90, -1) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
     hostile = "\x1b[2J\x1b]0;owned\x07\r\n" + "A" * 90

@@ -20,7 +20,7 @@ import time
 import picture
 import wayland_input
 from x_session import (Program, Session, TestFailure, _die_with_parent, check, end_processes,
-                       unwind_leaks_in_full, wait_until)
+                       environment_without_session, unwind_leaks_in_full, wait_until)
 
 # No rule floats the window: sway floats a window of one fixed size by itself, at that size.
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale 1
@@ -92,8 +92,7 @@ class WaylandSession(CompositorSession):
 
         self.socket_name, ipc = wait_until("sway's Wayland and IPC sockets", sockets, 20)
         self.ipc_socket = os.path.join(self.runtime, ipc)
-        self.env = {name: value for name, value in os.environ.items()
-                    if name not in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET")}
+        self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket_name)
         unwind_leaks_in_full(self.env)
         wait_until("sway to answer on its IPC socket", lambda: self.swaymsg("get_outputs", check_rc=False), 10)
@@ -170,8 +169,7 @@ class WestonSession(CompositorSession):
     def start(self):
         self.runtime = tempfile.mkdtemp(prefix="life-weston-")
         os.chmod(self.runtime, 0o700)
-        self.env = {name: value for name, value in os.environ.items()
-                    if name not in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET")}
+        self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="life-test")
         log = open(os.path.join(self.work_dir, "weston.log"), "wb")
         try:
@@ -275,8 +273,7 @@ class KWinSession(CompositorSession):
         with open(said, encoding="utf-8") as f:
             self.x_display = f.read().strip()
         check(self.x_display.startswith(":"), f"kwin's session was given DISPLAY={self.x_display!r}")
-        self.env = {name: value for name, value in os.environ.items()
-                    if name not in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET")}
+        self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.SOCKET,
                         DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"], XDG_SESSION_TYPE="wayland",
                         XDG_CURRENT_DESKTOP="KDE")
@@ -441,8 +438,7 @@ class GnomeSession(CompositorSession):
             return True
 
         wait_until("gnome-shell's socket and its interfaces on the bus", ready, 60, interval=0.2)
-        self.env = {name: value for name, value in os.environ.items()
-                    if name not in ("DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET")}
+        self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.SOCKET,
                         DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"], XDG_SESSION_TYPE="wayland",
                         XDG_CURRENT_DESKTOP="GNOME")

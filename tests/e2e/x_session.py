@@ -77,6 +77,19 @@ def unwind_leaks_in_full(env):
         env["LSAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
 
 
+# What names the desktop session the tests may be run from: its displays, buses, runtime folder
+# and desktop. No test inherits them: each starts the servers and buses it uses, and what it
+# leaves unset it has none of, as on a machine without a desktop.
+SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
+                     "AT_SPI_BUS_ADDRESS", "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE", "XDG_SESSION_DESKTOP",
+                     "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "SESSION_MANAGER", "QT_QPA_PLATFORM")
+
+
+def environment_without_session():
+    """This process's environment without anything of the desktop session it runs in."""
+    return {name: value for name, value in os.environ.items() if name not in SESSION_VARIABLES}
+
+
 def wait_until(what, probe, timeout, interval=0.05):
     """probe() until it returns something other than None or False; that value, or a failure
     naming what was awaited."""
@@ -166,7 +179,7 @@ class Session:
     def __init__(self, work_dir):
         self.work_dir = work_dir
         self.processes = []  # in start order; ended in reverse
-        self.env = dict(os.environ)
+        self.env = environment_without_session()
 
     def _spawn(self, argv, log_name, env=None, preexec_fn=_die_with_parent, **kwargs):
         log = open(os.path.join(self.work_dir, log_name), "wb")
@@ -220,8 +233,6 @@ class XSession(Session):
         self.screen = screen
         self.dpi = dpi
         self.display = None
-        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DESKTOP_SESSION", "XDG_SESSION_TYPE"):
-            self.env.pop(name, None)
         runtime = os.path.join(work_dir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env["XDG_RUNTIME_DIR"] = runtime
