@@ -90,9 +90,25 @@ def environment_without_session():
     return {name: value for name, value in os.environ.items() if name not in SESSION_VARIABLES}
 
 
+def _time_scale():
+    """How much longer than on a machine of four or more cores the waits here may take: servers
+    and desktops start, and programs draw, that much slower on fewer cores (twice as long on two).
+    The tests' CTest timeouts grow by the same rule (tests/e2e/CMakeLists.txt)."""
+    return max(1.0, 4 / len(os.sched_getaffinity(0)))
+
+
+TIME_SCALE = _time_scale()
+
+
+def scaled(seconds):
+    """A wait for something real to happen, in seconds, on this machine's cores."""
+    return seconds * TIME_SCALE
+
+
 def wait_until(what, probe, timeout, interval=0.05):
     """probe() until it returns something other than None or False; that value, or a failure
-    naming what was awaited."""
+    naming what was awaited. The timeout is scaled to the machine's cores."""
+    timeout = scaled(timeout)
     deadline = time.monotonic() + timeout
     while True:
         value = probe()
@@ -165,6 +181,7 @@ class Program:
 
     def wait_exit(self, timeout):
         """The exit code, or a failure if the program is still running after timeout seconds."""
+        timeout = scaled(timeout)
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -196,7 +213,7 @@ class Session:
         """The line the last process started writes to read_end, as text."""
         process = self.processes[-1]
         text = b""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + scaled(timeout)
         while not text.endswith(b"\n"):
             left = deadline - time.monotonic()
             check(left > 0 and process.poll() is None,
@@ -372,6 +389,7 @@ class XSession(Session):
     # -- the X tools -----------------------------------------------------------------------
 
     def run(self, argv, timeout=20, check_rc=True):
+        timeout = scaled(timeout)
         try:
             done = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True, env=self.env,
                                   timeout=timeout, preexec_fn=_die_with_parent)
