@@ -2,6 +2,7 @@
 
 #include "platform/qt/x11_connection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -41,7 +42,7 @@ bool X11ButtonPositions::nativeEventFilter(const QByteArray& event_type, void* m
     const std::uint8_t kind = event->response_type & 0x7f;
     if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
         const auto* button = static_cast<const xcb_button_press_event_t*>(message);
-        last_ = Seen{button->event, button->time, kind == XCB_BUTTON_PRESS, QPoint(button->event_x, button->event_y)};
+        Remember(Seen{button->event, button->time, kind == XCB_BUTTON_PRESS, QPoint(button->event_x, button->event_y)});
     } else if (kind == XCB_GE_GENERIC && input_opcode_ >= 0) {
         const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
         if (generic->extension != input_opcode_) return false;
@@ -50,18 +51,25 @@ bool X11ButtonPositions::nativeEventFilter(const QByteArray& event_type, void* m
         }
         // As libxcb hands it over: with its full_sequence word, as the struct has it.
         const auto* button = static_cast<const xcb_input_button_press_event_t*>(message);
-        last_ = Seen{button->event, button->time, generic->event_type == XCB_INPUT_BUTTON_PRESS,
-                     QPoint(PixelOf(button->event_x), PixelOf(button->event_y))};
+        Remember(Seen{button->event, button->time, generic->event_type == XCB_INPUT_BUTTON_PRESS,
+                      QPoint(PixelOf(button->event_x), PixelOf(button->event_y))});
     }
     return false;  // Qt handles every event as ever
 }
 
+void X11ButtonPositions::Remember(const Seen& seen) {
+    if (seen_.size() == kMostSeen) seen_.pop_front();
+    seen_.push_back(seen);
+}
+
 std::optional<QPoint> X11ButtonPositions::DevicePixel(const QMouseEvent& event, const QWidget& top_level) const {
-    if (!last_) return std::nullopt;
     const bool press = event.type() != QEvent::MouseButtonRelease;
-    if (last_->Window != static_cast<unsigned long>(top_level.winId()) || last_->Time != event.timestamp() ||
-        last_->Press != press) {
-        return std::nullopt;
-    }
-    return last_->Pixel;
+    const auto window = static_cast<unsigned long>(top_level.winId());
+    const auto match = std::find_if(seen_.begin(), seen_.end(), [&](const Seen& seen) {
+        return seen.Window == window && seen.Time == event.timestamp() && seen.Press == press;
+    });
+    if (match == seen_.end()) return std::nullopt;
+    const QPoint pixel = match->Pixel;
+    seen_.erase(seen_.begin(), match + 1);
+    return pixel;
 }

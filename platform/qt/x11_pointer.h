@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 
 #include <QAbstractNativeEventFilter>
@@ -23,7 +24,10 @@ public:
     bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
 
     // The device pixel, in its top-level window's device pixels, of the X11 button event that Qt
-    // made this mouse event from; none when it is not the last one seen (another platform).
+    // made this mouse event from; none when no such event was seen (another platform). Qt may read
+    // several events before it hands on the first (clicks in quick succession, a busy program), and
+    // XTEST's events may share a timestamp: the events seen are kept in order, and each mouse event
+    // takes the oldest that matches it, with those before it.
     std::optional<QPoint> DevicePixel(const QMouseEvent& event, const QWidget& top_level) const;
 
 private:
@@ -33,7 +37,11 @@ private:
         bool Press = false;
         QPoint Pixel;
     };
+    void Remember(const Seen& seen);
+
     bool installed_ = false;
     int input_opcode_ = -1;  // XInputExtension's major opcode, -1 without it
-    std::optional<Seen> last_;
+    static constexpr std::size_t kMostSeen = 64;  // far more than Qt reads ahead
+    // Oldest first; the mouse events take from it as they come, which changes no position.
+    mutable std::deque<Seen> seen_;
 };
