@@ -5,7 +5,7 @@ test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-ut
                lintian dpkg-dev devscripts icewm fluxbox xfwm4 metacity dbus-daemon
                x11-xserver-utils sway grim weston
                at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi orca procps util-linux
-               mutter gnome-shell kwin-x11 kwin-style-breeze kwin-wayland xwayland python3-dbus)
+               mutter gnome-shell kwin-x11 kwin-style-breeze kwin-wayland xwayland python3-dbus python3-xlib)
 # Building the Debian package (./package): dpkg-buildflags and dpkg-shlibdeps.
 package_packages=(dpkg-dev)
 # What ./bench needs beyond the build: an X server of its own, an X client library for the

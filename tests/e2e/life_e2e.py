@@ -822,6 +822,106 @@ def scenario_keyboard_play(session, args):
     return checked
 
 
+# The keypad's keys, by the keysym each has with Num Lock off.
+KEYPAD_KEYS = ("KP_Up", "KP_Down", "KP_Left", "KP_Right", "KP_Enter")
+
+
+def keypad_keycodes(session):
+    """The X keycode of each of the keypad's keys (xmodmap's table), so that the key itself is
+    pressed whatever Num Lock makes of it."""
+    table = session.run(["xmodmap", "-pke"])
+    codes = {}
+    for line in table.splitlines():
+        found = re.match(r"keycode\s+(\d+)\s*=\s*(.*)", line)
+        if found:
+            for name in found.group(2).split():
+                if name in KEYPAD_KEYS and name not in codes:
+                    codes[name] = found.group(1)
+    check(set(codes) == set(KEYPAD_KEYS), f"no keycode for {set(KEYPAD_KEYS) - set(codes)} in xmodmap -pke")
+    return codes
+
+
+def num_lock_on(session):
+    found = re.search(r"Num Lock:\s*(on|off)", session.run(["xset", "q"]))
+    check(found, "xset q tells no Num Lock state")
+    return found.group(1) == "on"
+
+
+def scenario_keypad(session, args):
+    """The board from the keypad: with Num Lock off its arrows move the cursor (round the edges)
+    and its Enter toggles the cell under it, as the arrows and Return do; with Num Lock on the
+    same keys are digits, which move nothing, while Enter still toggles. The keys are pressed
+    by their keycodes, as a hand presses them, and the cursor and the cells read from the screen."""
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    form = launch(session, args.life)
+    session.run(["xdotool", "mousemove", "0", "0"])
+    focus_window(session, form)
+    codes = keypad_keycodes(session)
+    session.run(["xdotool", "key", "--delay", "40", "F10", "Right", "Right", "Right", "Return"])
+    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10 and Set points", args.work)
+    check(not num_lock_on(session), "Num Lock is on in a new X server")
+    checked = [f"Set points; Num Lock off; the keypad's keycodes {codes}"]
+    alive = set()
+
+    def shown(shot):
+        """The cells whose centres are black, and the cells with the cursor's whole outline."""
+        black = {(c, r) for c in range(picture.COLUMNS) for r in range(picture.ROWS)
+                 if shot.pixel(20 * c + 25, 20 * r + 25) == picture.BLACK}
+        ringed = {(c, r) for c in range(picture.COLUMNS) for r in range(picture.ROWS)
+                  if shot.pixel(20 * c + 14, 20 * r + 14) == CURSOR_RED
+                  and all(shot.pixel(x, y) == CURSOR_RED for x, y in cursor_ring(c, r))}
+        return black, ringed
+
+    def press(name, then_cursor, toggled=None):
+        """The key by its keycode; then the screen must show the cursor at then_cursor and the
+        live cells toggled by it, nothing else."""
+        session.run(["xdotool", "key", codes[name]])
+        if toggled is not None:
+            alive.symmetric_difference_update({toggled})
+        last = {}
+
+        def as_expected():
+            last["shown"] = shown(form.client_picture())
+            return last["shown"] == (alive, {then_cursor})
+
+        try:
+            wait_until(f"the cursor on {then_cursor} and live cells {sorted(alive)} after {name}", as_expected, 5)
+        except TestFailure:
+            black, ringed = last["shown"]
+            raise TestFailure(f"after {name} (keycode {codes[name]}, Num Lock {'on' if num_lock_on(session) else 'off'})"
+                              f" the screen shows live cells {sorted(black)} and the cursor on {sorted(ringed)}, "
+                              f"expected {sorted(alive)} and {then_cursor}") from None
+
+    # Num Lock off: the first arrow shows the cursor where it was (the top left cell), then each
+    # moves it one cell, round the board's edges; Enter toggles.
+    steps = [("KP_Down", (0, 0)), ("KP_Right", (1, 0)), ("KP_Down", (1, 1)), ("KP_Left", (0, 1)), ("KP_Up", (0, 0)),
+             ("KP_Up", (0, 24)), ("KP_Left", (31, 24)), ("KP_Enter", (31, 24), (31, 24)), ("KP_Right", (0, 24)),
+             ("KP_Down", (0, 0)), ("KP_Enter", (0, 0), (0, 0)), ("KP_Right", (1, 0)), ("KP_Enter", (1, 0), (1, 0)),
+             ("KP_Enter", (1, 0), (1, 0))]
+    for step in steps:
+        press(*step)
+    checked.append("Num Lock off: " + ", ".join(f"{step[0]} -> cursor {step[1]}" + (" toggled" if len(step) > 2
+                                                                                     else "") for step in steps))
+
+    # Num Lock on: the arrows' keys are the digits 8, 2, 4 and 6 and leave the cursor; Enter
+    # toggles still.
+    session.run(["xdotool", "key", "Num_Lock"])
+    wait_until("Num Lock on", lambda: num_lock_on(session), 5)
+    locked = [("KP_Up", (1, 0)), ("KP_Left", (1, 0)), ("KP_Enter", (1, 0), (1, 0)), ("KP_Down", (1, 0)),
+              ("KP_Right", (1, 0)), ("KP_Enter", (1, 0), (1, 0))]
+    for step in locked:
+        press(*step)
+    checked.append("Num Lock on: the keys of KP_Up, KP_Left, KP_Down, KP_Right (8, 4, 2, 6) left the cursor on "
+                   "(1, 0); KP_Enter toggled it each time")
+    session.run(["xdotool", "key", "Num_Lock"])
+    wait_until("Num Lock off", lambda: not num_lock_on(session), 5)
+    press("KP_Left", (0, 0))
+    checked.append("Num Lock off again: KP_Left moved the cursor to (0, 0)")
+    session.run(["xdotool", "key", "--delay", "40", "F10", "Left", "Return"])
+    checked.append(expect_exit(form.program, "F10 Left Return (Exit game)"))
+    return checked
+
+
 def self_check_drawing(empty, disc, reference):
     """The expected pictures are drawn the way the reference pictures were: check that first."""
     black = picture.BoardDrawing(empty, disc)
@@ -890,6 +990,7 @@ SCENARIOS = {
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
     "keyboard-play": scenario_keyboard_play,
+    "keypad": scenario_keypad,
 }
 
 
@@ -901,6 +1002,8 @@ def tools_for(args):
         tools.append("dbus-daemon")
     if args.scenario in ("close-wmctrl", "fixed-border"):
         tools.append("wmctrl")
+    if args.scenario == "keypad":
+        tools += ["xmodmap", "xset"]
     return tools
 
 

@@ -11,6 +11,7 @@ X, a virtual pointer of the compositor's under Wayland.
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
 import argparse
+import importlib.util
 import math
 import os
 import re
@@ -629,7 +630,188 @@ def scenario_weston(session, args):
             f"the program still running a second later"]
 
 
+class DirectX:
+    """A connection of the test's own to the session's X server (python3-xlib), for many clicks
+    each checked on the screen before the next: real XTEST input, as xdotool sends it, and the
+    screen's pixels read back with GetImage on the root window, without a tool started for each."""
+
+    def __init__(self, display):
+        from Xlib import display as xdisplay
+        self.connection = xdisplay.Display(display)
+        self.root = self.connection.screen().root
+
+    def close(self):
+        self.connection.close()
+
+    def click(self, x, y):
+        from Xlib import X
+        from Xlib.ext import xtest
+        xtest.fake_input(self.connection, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(self.connection, X.ButtonPress, 1)
+        xtest.fake_input(self.connection, X.ButtonRelease, 1)
+        self.connection.sync()
+
+    def pixels(self, points):
+        """The screen's RGB at each of the points, read in one box round them all."""
+        from Xlib import X
+        left, top = min(x for x, _ in points), min(y for _, y in points)
+        width, height = max(x for x, _ in points) - left + 1, max(y for _, y in points) - top + 1
+        image = self.root.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        check(len(data) >= width * height * 4, f"GetImage gave {len(data)} bytes for {width} x {height} at depth 24")
+        found = []
+        for x, y in points:
+            i = ((y - top) * width + (x - left)) * 4  # B, G, R, padding
+            found.append((data[i + 2], data[i + 1], data[i]))
+        return found
+
+
+def cell_under(x, y):
+    """The cell whose part of the board client pixel (x, y) is, None outside every cell: a cell's
+    area starts on the grid line to its left and above it (20c+15) and ends before the next, but
+    for the board's outer lines, which are no cell's."""
+    dx, dy = x - 15, y - 15
+    if not (0 < dx < 20 * picture.COLUMNS and 0 < dy < 20 * picture.ROWS):
+        return None
+    return dx // 20, dy // 20
+
+
+# The cells whose every device column and row is clicked: the board's four corner cells (its first
+# and last rows and columns) and one inside it.
+SWEPT_CELLS = [(0, 0), (31, 0), (0, 24), (31, 24), (7, 3)]
+MARKER_CELL = (16, 12)  # clicked at its centre after a click that must toggle nothing
+# Cells clicked in one burst, each at the first device pixel of its area (where its grid lines
+# cross), sent without waiting: the program reads several clicks at once, with one timestamp.
+BURST_CELLS = [(c, r) for r in (1, 12, 23) for c in (1, 9, 17, 25, 30)]
+
+
+def scenario_cell_pixels(session, args):
+    """At Xft.dpi N a click on any device pixel of a cell, its grid lines and the pixels round it
+    toggles the cell whose picture that pixel shows, and nothing else (the board's outer lines and
+    what lies outside them toggle nothing): every device pixel from the logical pixel before the
+    cell's left and top grid lines to the next cell's, for the board's four corner cells and one
+    inside. Each click is checked on the screen before the next: the disc centres of the cell and
+    its neighbours; a click that must toggle nothing is followed by one on another cell, whose
+    toggle shows it was taken. Then a burst of clicks sent at once, as a busy program reads them."""
+    check(importlib.util.find_spec("Xlib") is not None, f"no Xlib for {sys.executable}: Debian's python3-xlib")
+    scale = args.dpi / 96
+    program = session.start_program(args.life)
+    form = ScaledForm(session, program, scale)
+    form.session.click(*form.entries[SET_POINTS])
+    origin = (form.info["x"], form.info["y"])
+    x = DirectX(session.env["DISPLAY"])
+    try:
+        def device_xs(first, last):
+            a, b = form.device_span(first, last, axis=0)
+            return range(origin[0] + a, origin[0] + b + 1)
+
+        def device_ys(first, last):
+            a, b = form.device_span(first, last)
+            return range(origin[1] + a, origin[1] + b + 1)
+
+        def centre(cell):
+            return device_xs(20 * cell[0] + 25, 20 * cell[0] + 25)[0], device_ys(20 * cell[1] + 25,
+                                                                               20 * cell[1] + 25)[0]
+
+        def logical(device_x, device_y):
+            return shown(device_x - origin[0], scale), shown(device_y - origin[1], scale) - form.menu_height
+
+        every_cell = [(c, r) for c in range(picture.COLUMNS) for r in range(picture.ROWS)]
+
+        def alive_on_screen(cells):
+            return {cell for cell, rgb in zip(cells, x.pixels([centre(cell) for cell in cells]))
+                    if rgb == picture.BLACK}
+
+        wait_until("the empty board after Set points", lambda: not alive_on_screen(every_cell) and
+                   x.pixels([centre((0, 0))])[0] == picture.WHITE, 10, interval=0.1)
+        alive = set()
+        clicks = []
+
+        def click(point):
+            x.click(*point)
+            clicks.append(point)
+
+        def click_and_check(point, neighbours):
+            """One click at the device point; the screen then shows the cell it must toggle
+            toggled, and the neighbours' other cells as they were. Two clicks close together
+            in time and place make a double click, whose second press is no click: a click at
+            the marker's centre, far off, comes between two that would be."""
+            expected = cell_under(*logical(*point))
+            watched = sorted(set(neighbours) | {MARKER_CELL} | ({expected} if expected else set()))
+            if clicks and abs(clicks[-1][0] - point[0]) + abs(clicks[-1][1] - point[1]) < 40:
+                click(centre(MARKER_CELL))
+                alive.symmetric_difference_update({MARKER_CELL})
+            click(point)
+            if expected is None:
+                click(centre(MARKER_CELL))  # its toggle shows that the click before was taken
+                expected_toggle = MARKER_CELL
+            else:
+                expected_toggle = expected
+            alive.symmetric_difference_update({expected_toggle})
+            wanted = {cell for cell in watched if cell in alive}
+            last = {}
+
+            def shows():
+                last["alive"] = alive_on_screen(watched)
+                return last["alive"] == wanted
+
+            try:
+                wait_until(f"the click at device pixel {point}", shows, 5, interval=0.002)
+            except TestFailure:
+                wrong = sorted(last["alive"] ^ wanted)
+                raise TestFailure(f"at Xft.dpi {args.dpi} a click at screen device pixel {point} (client pixel "
+                                  f"{logical(*point)}) should toggle {expected or 'no cell'}; of the cells "
+                                  f"{watched}, {wrong} show otherwise (alive on screen: {sorted(last['alive'])})"
+                                  ) from None
+
+        checked = []
+        sweeps = []
+        for column, row in SWEPT_CELLS:
+            neighbours = [(c, r) for c in range(column - 1, column + 2) for r in range(row - 1, row + 2)
+                          if 0 <= c < picture.COLUMNS and 0 <= r < picture.ROWS]
+            left, top = 20 * column + 15, 20 * row + 15  # the cell's first logical pixel, on its grid lines
+            # From the pixel before its left and top grid lines to the next cell's lines.
+            xs, ys = device_xs(left - 1, left + 20), device_ys(top - 1, top + 20)
+            sweeps.append([((px, py), neighbours) for py in ys for px in xs])
+            checked.append(f"cell {(column, row)}: every device pixel of columns {xs[0]}..{xs[-1]} and rows "
+                           f"{ys[0]}..{ys[-1]} (client pixels {left - 1}..{left + 20} x {top - 1}..{top + 20}), "
+                           f"{len(xs) * len(ys)} clicks, each toggled the cell it shows or none")
+        # A point of each cell in turn, so that the next click is far from the last.
+        started = time.monotonic()
+        for turn in range(max(len(sweep) for sweep in sweeps)):
+            for sweep in sweeps:
+                if turn < len(sweep):
+                    click_and_check(*sweep[turn])
+        checked.append(f"{len(clicks)} clicks in {time.monotonic() - started:.1f} s, each checked on the screen "
+                       f"before the next")
+        # The burst: the program takes the clicks in order, each at its own device pixel.
+        for cell in BURST_CELLS:
+            click((device_xs(20 * cell[0] + 15, 20 * cell[0] + 15)[0], device_ys(20 * cell[1] + 15,
+                                                                                20 * cell[1] + 15)[0]))
+        alive.symmetric_difference_update(BURST_CELLS)
+        last = {}
+        try:
+            wait_until("the burst's cells toggled", lambda: last.update(alive=alive_on_screen(every_cell)) or
+                       last["alive"] == alive, 5, interval=0.05)
+        except TestFailure:
+            raise TestFailure(f"after {len(BURST_CELLS)} clicks in one burst at the first device pixels of cells "
+                              f"{BURST_CELLS}, the board shows {sorted(last['alive'] ^ alive)} otherwise than "
+                              f"expected (alive on screen: {sorted(last['alive'])})") from None
+        checked.append(f"{len(BURST_CELLS)} clicks sent in one burst, each at the first device pixel of a cell's "
+                       f"area, toggled cells {BURST_CELLS}, nothing else")
+        on_screen = alive_on_screen(every_cell)
+        check(on_screen == alive, f"after {len(clicks)} clicks the board shows alive {sorted(on_screen)}, "
+                                  f"expected {sorted(alive)}")
+        checked.append(f"after them the whole board shows alive exactly {sorted(alive)}")
+    finally:
+        x.close()
+    check(program.process.poll() is None, f"the program ended with {program.process.poll()}")
+    return [f"Xft.dpi {args.dpi}, scale {scale}: window at {origin}, client area from device row "
+            f"{form.client_top} of the window"] + checked
+
+
 SCENARIOS = {
+    "cell-pixels": scenario_cell_pixels,
     "dpi": scenario_dpi,
     "fit": scenario_fit,
     "icon-name": scenario_icon_name,
