@@ -363,6 +363,26 @@ class Orca:
             sys.executable, runner, self.speech_log, ORCA, "-d", "speech", "-d", "braille", "--debug-file",
             os.path.join(session.work_dir, "orca-debug.log")], "orca.log", env=env)
         self.read = 0  # utterances already matched
+        self.alone = self._in_own_pid_namespace()
+
+    def _in_own_pid_namespace(self):
+        """Checks that Orca runs as the first process of a PID namespace of its own, below
+        unshare; what was found."""
+        def child():
+            check(self.process.poll() is None, f"unshare ended with {self.process.poll()}; see orca.log")
+            try:
+                with open(f"/proc/{self.process.pid}/task/{self.process.pid}/children", encoding="ascii") as f:
+                    pids = f.read().split()
+            except OSError:
+                return None
+            return pids[0] if pids else None
+
+        pid = wait_until("unshare to start Orca", child, 10)
+        with open(f"/proc/{pid}/status", encoding="ascii") as f:
+            ids = next((line.split()[1:] for line in f if line.startswith("NSpid:")), [])
+        check(len(ids) >= 2 and ids[-1] == "1", f"Orca (pid {pid}) is not the first process of a PID namespace of "
+                                                f"its own: NSpid {ids}")
+        return f"Orca runs as pid {ids[-1]} of a PID namespace of its own (pid {ids[0]} outside)"
 
     def utterances(self):
         try:
@@ -463,10 +483,8 @@ def scenario_orca(session, args):
         if expected is not None:
             transcript += orca.wait_for(expected, " ".join(keys))
     checked = [life_e2e.expect_exit(game.form.program, "F10 Left Return (Exit game)")]
-    if others:
-        still = [pid for pid in others if pid in orca_pids()]
-        check(still == others, f"the other Orcas on the machine {others} were not left alone: only {still} run")
-        checked.append(f"the other Orcas on the machine (pids {', '.join(others)}) ran all along, untouched")
+    checked.append(orca.alone + (f"; {len(others)} other Orca processes ran on the machine as it started (pids "
+                                 f"{', '.join(others)})" if others else ""))
     return ["Orca said, line by line:"] + [f"  {line!r}" for line in transcript] + checked
 
 
