@@ -425,19 +425,29 @@ class GnomeSession(CompositorSession):
         for name in self.HELPER_NAMES:
             self.bus.request_name(name)
 
+        missing = {}
+
         def ready():
             check(shell.poll() is None, f"gnome-shell ended with {shell.poll()}; see gnome-shell.log")
-            if not (os.path.exists(os.path.join(self.runtime, self.SOCKET))
-                    and self.bus.name_has_owner("org.gnome.Shell")
-                    and self.bus.name_has_owner("org.gnome.Mutter.RemoteDesktop")):
+            missing["now"] = [what for what, there in (
+                ("its Wayland socket", lambda: os.path.exists(os.path.join(self.runtime, self.SOCKET))),
+                ("org.gnome.Shell", lambda: self.bus.name_has_owner("org.gnome.Shell")),
+                ("org.gnome.Mutter.RemoteDesktop", lambda: self.bus.name_has_owner("org.gnome.Mutter.RemoteDesktop")))
+                if not there()]
+            if missing["now"]:
                 return False
             try:
-                self.windows()
-            except dbus.exceptions.DBusException:
+                # A short call: a probe that hangs would use up the whole wait.
+                self.windows(timeout=5)
+            except dbus.exceptions.DBusException as error:
+                missing["now"] = [f"an answer from org.gnome.Shell.Introspect: {error.get_dbus_name()}"]
                 return False  # its interfaces come up a little after its name
             return True
 
-        wait_until("gnome-shell's socket and its interfaces on the bus", ready, 60, interval=0.2)
+        try:
+            wait_until("gnome-shell's socket and its interfaces on the bus", ready, 60, interval=0.2)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; still missing: {', '.join(missing.get('now', ['?']))}") from None
         self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.SOCKET,
                         DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"], XDG_SESSION_TYPE="wayland",
@@ -466,11 +476,11 @@ class GnomeSession(CompositorSession):
             self.bus.close()
         super().close()
 
-    def windows(self):
+    def windows(self, timeout=25):
         """The windows gnome-shell shows, as dicts: title, wm-class, client-type (0 Wayland,
         1 X11), has-focus, width, height (logical pixels, Qt's own frame included)."""
         introspect = self.bus.get_object("org.gnome.Shell", "/org/gnome/Shell/Introspect")
-        found = introspect.GetWindows(dbus_interface="org.gnome.Shell.Introspect")
+        found = introspect.GetWindows(dbus_interface="org.gnome.Shell.Introspect", timeout=timeout)
         return [{str(key): value for key, value in properties.items()} for properties in found.values()]
 
     def find_window(self, program, title, timeout=30):

@@ -44,13 +44,17 @@ TEST(QtTimerService, TicksInOrderAndStopsFromWithinATick) {
     std::vector<char> ticks;
     TimerService::Handle slow = 0;
     const TimerService::Handle fast = service.Start(5, [&] { ticks.push_back('f'); }, nullptr);
-    slow = service.Start(40, [&] {
+    // Far apart, so that a loaded machine that wakes the test late still sees several fast ticks
+    // first (40 ms once saw two).
+    slow = service.Start(200, [&] {
         ticks.push_back('s');
         service.Stop(slow);
     }, nullptr);
     ASSERT_NE(fast, 0);
     ASSERT_NE(slow, 0);
-    ASSERT_TRUE(RunUntil([&] { return std::count(ticks.begin(), ticks.end(), 'f') >= 12; }));
+    ASSERT_TRUE(RunUntil([&] {
+        return std::count(ticks.begin(), ticks.end(), 'f') >= 12 && std::count(ticks.begin(), ticks.end(), 's') >= 1;
+    }));
     service.Stop(fast);
     EXPECT_EQ(std::count(ticks.begin(), ticks.end(), 's'), 1);
     // The fast one came several times before the slow one's single tick.
