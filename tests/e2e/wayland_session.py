@@ -416,7 +416,11 @@ class GnomeSession(CompositorSession):
         os.chmod(self.runtime, 0o700)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
                "XDG_CONFIG_HOME": os.path.join(self.runtime, "config"), "LANG": "C.UTF-8",
-               "GSETTINGS_BACKEND": "memory", "XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland"}
+               "GSETTINGS_BACKEND": "memory", "XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland",
+               # gnome-shell's own accessibility bridge, which these tests do not read: on a loaded
+               # machine gnome-shell twice stopped answering at start just after it had the
+               # accessibility registry started (Introspect gave no reply for 60 s).
+               "NO_AT_BRIDGE": "1"}
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self._start_session_bus(env)
         env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
         shell = self._spawn(["gnome-shell", "--wayland", "--headless", "--no-x11", "--wayland-display", self.SOCKET,
