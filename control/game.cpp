@@ -118,6 +118,8 @@ bool Game::CellChecked(GridCell cell) const { return Board.At(cell.Column, cell.
 
 PixelRect Game::CellBounds(GridCell cell) const { return BoardPicture::CellBox(cell); }
 
+std::optional<GridCell> Game::CellAt(TPoint client) const { return BoardPicture::CellAt(client); }
+
 std::optional<GridCell> Game::FocusedCell() const { return cursor_; }
 
 void Game::ToggleCell(GridCell cell) {

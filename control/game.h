@@ -64,6 +64,7 @@ public:
     std::string CellName(GridCell cell) const override;
     bool CellChecked(GridCell cell) const override;
     PixelRect CellBounds(GridCell cell) const override;
+    std::optional<GridCell> CellAt(TPoint client) const override;
     std::optional<GridCell> FocusedCell() const override;
     void ToggleCell(GridCell cell) override;
 

@@ -1,9 +1,9 @@
 #include "platform/qt/board_accessible.h"
 
 #include <optional>
-#include <utility>
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -32,6 +32,19 @@ FormAccessibility* AccessibilityOf(const QWidget& client) {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+bool Contains(const PixelRect& box, TPoint point) {
+    return box.Left <= point.X && point.X < box.Right && box.Top <= point.Y && point.Y < box.Bottom;
+}
+
+// While a modal box is up (the error box), nothing of the window under it acts: Qt blocks the
+// pointer and the keys, and an assistive technology's actions are held back the same way.
+bool ModalBoxUp() { return QApplication::activeModalWidget() != nullptr; }
+
+// The whole grid, in client pixels.
+PixelRect GridBounds(const AccessibleGrid& grid) {
+    return grid.CellBounds({0, 0}).United(grid.CellBounds({grid.Columns() - 1, grid.Rows() - 1}));
+}
+
 // The window, as Qt's own but for where it is.
 class WindowAccessible final : public QAccessibleWidget {
 public:
@@ -58,13 +71,8 @@ public:
         return parts != nullptr ? parts->IndexOfPart(child) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface* part = child(i);
-            if (part == nullptr || !part->rect().contains(x, y)) continue;
-            if (QAccessibleInterface* inner = part->childAt(x, y)) return inner;
-            return part;
-        }
-        return nullptr;
+        FormAccessibility* parts = Parts();
+        return parts != nullptr ? parts->PartAt(QPoint(x, y)) : nullptr;
     }
     QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
     QAccessible::State state() const override {
@@ -115,15 +123,8 @@ public:
         return cell->rowIndex() * Columns() + cell->columnIndex();
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        if (!isValid()) return nullptr;
-        for (int row = 0; row < Rows(); ++row) {
-            for (int column = 0; column < Columns(); ++column) {
-                if (ScreenRect(owner_.Client(), owner_.Grid()->CellBounds({column, row})).contains(x, y)) {
-                    return owner_.Cell({column, row});
-                }
-            }
-        }
-        return nullptr;
+        QAccessibleInterface* part = owner_.PartAt(QPoint(x, y));
+        return part != nullptr && part->parent() == this ? part : nullptr;
     }
     QString text(QAccessible::Text text) const override {
         if (!isValid()) return {};
@@ -136,8 +137,7 @@ public:
     QRect rect() const override {
         if (!isValid()) return {};
         const AccessibleGrid& grid = *owner_.Grid();
-        return ScreenRect(owner_.Client(),
-                          grid.CellBounds({0, 0}).United(grid.CellBounds({Columns() - 1, Rows() - 1})));
+        return ScreenRect(owner_.Client(), GridBounds(grid));
     }
     QAccessible::Role role() const override { return QAccessible::Table; }
     QAccessible::State state() const override {
@@ -155,8 +155,11 @@ public:
     // The table: rows and columns, no captions, headers or selection.
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
+    // Never none: Qt's AT-SPI adaptor asks the cell it is given for its extents and selection
+    // without looking (GetRowExtentAt, GetColumnExtentAt, IsSelected, GetRowColumnExtentsAtIndex),
+    // whatever row and column a client names. Off the board the answer is a cell of no place.
     QAccessibleInterface* cellAt(int row, int column) const override {
-        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return owner_.NoCell();
         return owner_.Cell({column, row});
     }
     int selectedCellCount() const override { return 0; }
@@ -239,7 +242,7 @@ public:
     QStringList actionNames() const override { return {Toggle()}; }
     void doAction(const QString& action) override {
         const bool toggles = action == Toggle() || action == toggleAction() || action == pressAction();
-        if (toggles && isValid()) owner_.Grid()->ToggleCell(place_);
+        if (toggles && isValid() && !ModalBoxUp()) owner_.Grid()->ToggleCell(place_);
     }
     QStringList keyBindingsForAction(const QString& action) const override {
         return action == Toggle() ? QStringList{QStringLiteral("space")} : QStringList{};
@@ -249,8 +252,44 @@ private:
     GridCell place_;
 };
 
-// A label: static text, its caption both its name and its text.
-class LabelAccessible final : public VirtualAccessible, public QAccessibleTextInterface {
+// What the board's table answers for a row and column off the board: a cell of no place, one row
+// and column of none, never selected, in no table, never shown to a client (it is not valid).
+class NoCellAccessible final : public VirtualAccessible, public QAccessibleTableCellInterface {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return false; }
+    QAccessibleInterface* parent() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text) const override { return {}; }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return -1; }
+    int rowIndex() const override { return -1; }
+    int columnExtent() const override { return 0; }
+    int rowExtent() const override { return 0; }
+    QAccessibleInterface* table() const override { return nullptr; }
+};
+
+// A label: static text, its caption its name. No text interface: Qt's AT-SPI adaptor answers a
+// text's GetRangeExtents by asking for every offset of the range a client names, up to 2^31 of
+// them, whatever the text's length, so any text interface would let one call stop the game.
+class LabelAccessible final : public VirtualAccessible {
 public:
     LabelAccessible(FormAccessibility& owner, int index) : VirtualAccessible(owner), index_(index) {}
 
@@ -269,32 +308,7 @@ public:
         if (!owner_.Client().isVisible()) state.invisible = true;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
-    }
-
-    // The text: read only, nothing selected, the caret at its start.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override {
-        const QString caption = Caption();
-        if (start < 0 || end < start || start > caption.size()) return {};
-        return caption.mid(start, end - start);
-    }
-    int characterCount() const override { return static_cast<int>(Caption().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = 0;
-        *end = offset < 0 ? 0 : characterCount();
-        return {};
-    }
+    void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
 
 private:
     const TLabel* Label() const {
@@ -307,6 +321,7 @@ private:
 };
 
 QAccessibleInterface* MakeBoard(FormAccessibility& owner, int) { return new BoardAccessible(owner); }
+QAccessibleInterface* MakeNoCell(FormAccessibility& owner, int) { return new NoCellAccessible(owner); }
 QAccessibleInterface* MakeLabel(FormAccessibility& owner, int index) { return new LabelAccessible(owner, index); }
 QAccessibleInterface* MakeCell(FormAccessibility& owner, int index) {
     const int columns = owner.Grid()->Columns();
@@ -344,6 +359,7 @@ FormAccessibility::~FormAccessibility() {
         if (id != 0) QAccessible::deleteAccessibleInterface(id);
     }
     if (board_id_ != 0) QAccessible::deleteAccessibleInterface(board_id_);
+    if (no_cell_id_ != 0) QAccessible::deleteAccessibleInterface(no_cell_id_);
 }
 
 const AccessibleGrid* FormAccessibility::Grid() const { return form_.Grid; }
@@ -395,6 +411,23 @@ QAccessibleInterface* FormAccessibility::Cell(GridCell place) {
     return Registered(cell_ids_[static_cast<std::size_t>(index)], MakeCell, index);
 }
 
+QAccessibleInterface* FormAccessibility::NoCell() { return Registered(no_cell_id_, MakeNoCell, 0); }
+
+QAccessibleInterface* FormAccessibility::PartAt(const QPoint& screen) {
+    // One conversion of the point, then the form's own geometry: a click's, for the grid.
+    const QPoint local = WidgetPoint(client_, screen);
+    const TPoint point{local.x(), local.y()};
+    if (const AccessibleGrid* grid = Grid()) {
+        if (const std::optional<GridCell> cell = grid->CellAt(point)) return Cell(*cell);
+        if (Contains(GridBounds(*grid), point)) return Board();
+    }
+    const std::vector<TLabel*>& labels = form_.Labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (Contains(labels[i]->Bounds(), point)) return Label(static_cast<int>(i));
+    }
+    return nullptr;
+}
+
 QAccessibleInterface* FormAccessibility::Label(int index) {
     const std::size_t count = form_.Labels().size();
     if (index < 0 || static_cast<std::size_t>(index) >= count) return nullptr;
@@ -410,8 +443,13 @@ QAccessibleInterface* FormAccessibility::FocusedCell() {
 }
 
 void FormAccessibility::CellChanged(GridCell place) {
-    // Without a listener nothing is made or sent: a generation costs what it did.
+    // Without a listener nothing is made or sent: a generation costs what it did. With one, only
+    // the cell under the keyboard cursor tells of its change: a busy board changes hundreds of
+    // cells a generation, and an event for each buried the screen reader (it fell minutes behind
+    // and spoke none of them). Every other cell tells its state when asked.
     if (!QAccessible::isActive()) return;
+    const AccessibleGrid* grid = Grid();
+    if (grid == nullptr || grid->FocusedCell() != place) return;
     if (QAccessibleInterface* cell = Cell(place)) {
         QAccessible::State changed;
         changed.checked = true;
@@ -438,14 +476,11 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
     QString& told = label_captions_[static_cast<std::size_t>(index)];
     const QString caption = FromUtf8(label.Caption());
     if (caption == told) return;
-    const QString old = std::exchange(told, caption);
+    told = caption;
     if (!QAccessible::isActive()) return;
-    QAccessibleInterface* accessible = Label(index);
-    // One of each per change: the name (what a screen reader reads of static text) and the text.
-    QAccessibleEvent renamed(accessible, QAccessible::NameChanged);
+    // One event per change: the name, which is what a screen reader reads of static text.
+    QAccessibleEvent renamed(Label(index), QAccessible::NameChanged);
     QAccessible::updateAccessibility(&renamed);
-    QAccessibleTextUpdateEvent retyped(accessible, 0, old, caption);
-    QAccessible::updateAccessibility(&retyped);
 }
 
 void InstallAccessibleFactory() { QAccessible::installFactory(AccessibleFactory); }

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -42,6 +43,11 @@ public:
     QAccessibleInterface* Board();
     QAccessibleInterface* Cell(GridCell place);
     QAccessibleInterface* Label(int index);
+    // What the board's table answers for a place off the board: never none, as Qt's AT-SPI
+    // adaptor does not look before it asks a cell for its extents.
+    QAccessibleInterface* NoCell();
+    // The part at a point in the screen's pixels, a cell where the grid is; none off the parts.
+    QAccessibleInterface* PartAt(const QPoint& screen);
 
     // The form's news, passed on as accessibility events while a screen reader listens.
     void CellChanged(GridCell place);
@@ -65,6 +71,7 @@ private:
     ClientArea& client_;
     TForm& form_;
     QAccessible::Id board_id_ = 0;
+    QAccessible::Id no_cell_id_ = 0;
     std::vector<QAccessible::Id> cell_ids_;   // by row, then column; 0 until asked for
     std::vector<QAccessible::Id> label_ids_;  // by the form's order of labels
     std::vector<QString> label_captions_;     // as last told, so a change is told once

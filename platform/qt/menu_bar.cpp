@@ -107,7 +107,10 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {
-        if (action == pressAction() && action_.isEnabled()) action_.trigger();
+        // Not while a modal box (the error box) is up: a click on the entry is blocked then too.
+        if (action == pressAction() && action_.isEnabled() && QApplication::activeModalWidget() == nullptr) {
+            action_.trigger();
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 

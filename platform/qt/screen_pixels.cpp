@@ -24,20 +24,26 @@ std::optional<QPoint> X11WindowPlace(const QWidget& window) {
     return QPoint(place->dst_x, place->dst_y);
 }
 
+// Where the window's first pixel is on the screen, in the screen's pixels, at a scale other than 1:
+// its place in the X server's pixels (Qt's logical place is that divided by the scale and
+// rounded); elsewhere its logical place from the screen's origin, scaled and rounded, as Qt places
+// a window.
+QPoint WindowShown(const QWidget& window, qreal scale) {
+    const QPoint window_place = window.mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = window.screen();
+    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
+    return X11WindowPlace(window).value_or(
+        origin + QPoint(qRound((window_place.x() - origin.x()) * scale), qRound((window_place.y() - origin.y()) * scale)));
+}
+
 }  // namespace
 
 QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
     const QWidget& window = *widget.window();
     const qreal scale = window.devicePixelRatioF();
     if (scale == 1.0) return logical;
-    // The window where it is: its place in the X server's pixels (Qt's logical place is that
-    // divided by the scale and rounded); elsewhere its logical place from the screen's origin,
-    // scaled and rounded, as Qt places a window.
     const QPoint window_place = window.mapToGlobal(QPoint(0, 0));
-    const QScreen* screen = window.screen();
-    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
-    const QPoint window_shown = X11WindowPlace(window).value_or(
-        origin + QPoint(qRound((window_place.x() - origin.x()) * scale), qRound((window_place.y() - origin.y()) * scale)));
+    const QPoint window_shown = WindowShown(window, scale);
     if (logical == QRect(window_place, window.size())) {
         return {window_shown, QSize(qRound(logical.width() * scale), qRound(logical.height() * scale))};
     }
@@ -50,4 +56,15 @@ QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
     const int top = first(local.y());
     return {window_shown + QPoint(left, top),
             QSize(first(local.x() + logical.width()) - left, first(local.y() + logical.height()) - top)};
+}
+
+QPoint WidgetPoint(const QWidget& widget, const QPoint& screen) {
+    const QWidget& window = *widget.window();
+    const qreal scale = window.devicePixelRatioF();
+    if (scale == 1.0) return widget.mapFromGlobal(screen);
+    // Device pixel d of the window shows the logical pixel L with first(L) <= d < first(L + 1),
+    // first as in ScreenPixels: L = floor((d + 1/2) / scale).
+    const QPoint device = screen - WindowShown(window, scale);
+    const auto logical = [scale](int pixel) { return static_cast<int>(std::floor((pixel + 0.5) / scale)); };
+    return widget.mapFrom(&window, QPoint(logical(device.x()), logical(device.y())));
 }

@@ -17,6 +17,7 @@ import math
 import os
 import subprocess
 import sys
+import time
 
 import life_e2e
 import picture
@@ -136,16 +137,16 @@ def scenario_tree(session, args):
         check(action_names(cell) == ["toggle"], f"{describe(cell)} has the actions {action_names(cell)}")
         check(table.getAccessibleAt(row, column).name == cell.name, f"the table's cell at {row}, {column} differs")
     for label, text in ((game.caption, "Поколение:"), (game.count, "")):
-        lines.append("      " + describe(label) + f" text {label.queryText().getText(0, -1)!r}")
+        lines.append("      " + describe(label) + f" interfaces {label.get_interfaces()}")
         check(label.getRoleName() == "label" and label.name == text, f"{describe(label)} is not the label {text!r}")
-        check(label.queryText().getText(0, -1) == text, f"{describe(label)} has the text "
-                                                        f"{label.queryText().getText(0, -1)!r}")
+        # Read by its name; no text interface, on which Qt's adaptor loops over any range asked for.
+        check("Text" not in label.get_interfaces(), f"{describe(label)} has a text interface")
     return ["the tree as AT-SPI reads it:"] + lines
 
 
 def scenario_click(session, args):
-    """A real click on a cell makes it read as checked, and is told with an event; its neighbours
-    stay unchecked."""
+    """A real click on a cell makes it read as checked; its neighbours stay unchecked. The click
+    hides the keyboard cursor, and only the cursor's cell tells of its changes: no event."""
     game = start(session, args, listen=["object:state-changed:checked"])
     set_points_by_click(game, args)
     session.take_events()
@@ -154,11 +155,11 @@ def scenario_click(session, args):
     session.wait_for(f"{cell_name(column, row)} to read checked", lambda: game.checked(column, row))
     for neighbour in ((5, 3), (3, 3), (4, 2), (4, 4)):
         check(not game.checked(*neighbour), f"{cell_name(*neighbour)} reads checked too")
-    heard = session.wait_for("the checked event", lambda: [e for e in session.events
-                                                           if e[0] == "object:state-changed:checked"])
-    check([(e[2], e[3]) for e in heard] == [(cell_name(column, row), 1)], f"heard {heard}")
+    time.sleep(0.5)
+    heard = session.take_events()
+    check(heard == [], f"heard {heard}")
     return [f"a click at client {cell_centre(column, row)}: {describe(game.cell(column, row))}; its four "
-            f"neighbours unchecked; heard {heard}"]
+            f"neighbours unchecked; no event heard, the cursor hidden"]
 
 
 def scenario_action(session, args):
@@ -246,7 +247,8 @@ def scenario_focus_events(session, args):
 
 
 def scenario_generation(session, args):
-    """Each generation changes the count's text, told with one text change and one name change."""
+    """Each generation changes the count's name, told with one name change; with the keyboard
+    cursor hidden, no cell tells of its change."""
     game = start(session, args, listen=["object:text-changed:insert", "object:text-changed:delete",
                                         "object:property-change:accessible-name", "object:state-changed:checked"])
     set_points_by_click(game, args)
@@ -255,28 +257,19 @@ def scenario_generation(session, args):
     session.wait_for("the blinker", lambda: all(game.checked(column, 5) for column in (9, 10, 11)))
     session.take_events()
     game.form.click_entry(START_GAME)
-    session.wait_for("generation 3 in the count's text", lambda: game.count.queryText().getText(0, -1) == "3", 10)
-
-    def whole_generations():
-        # Each generation's four cells are told before its count: the events up to a count.
-        heard = session.events
-        inserted = [e[4] for e in heard if e[0] == "object:text-changed:insert" and e[1] == "label"]
-        flips = [e for e in heard if e[0] == "object:state-changed:checked"]
-        return heard if len(flips) == 4 * len(inserted) else None
-
-    heard = session.wait_for("the events of whole generations", whole_generations)
-    session.take_events()
-    inserted = [e[4] for e in heard if e[0] == "object:text-changed:insert" and e[1] == "label"]
-    renamed = [e for e in heard if e[0] == "object:property-change:accessible-name" and e[1] == "label"]
-    final = inserted[-1]
-    expected = [str(k) for k in range(1, len(inserted) + 1)]
-    check(len(inserted) >= 3 and inserted == expected, f"the count's text changes heard {inserted}")
-    check(len(renamed) == len(expected), f"{len(renamed)} name changes of the count for {len(expected)} generations")
-    flips = [e for e in heard if e[0] == "object:state-changed:checked"]
-    check(game.count.name in (final, str(int(final) + 1)), f"the count is named {game.count.name!r}")
+    session.wait_for("generation 3 in the count's name", lambda: game.count.name == "3", 10)
     game.form.click_entry(PAUSE)
-    return [f"generations 1 to {final}: the count's text inserted {inserted}, one name change each "
-            f"({len(renamed)}), {len(flips)} cells' checked events (four a generation, each before the count)"]
+    time.sleep(1.0)  # a generation would have come by now
+    final = game.count.name
+    heard = session.take_events()
+    renamed = [e for e in heard if e[0] == "object:property-change:accessible-name" and e[1] == "label"]
+    texts = [e for e in heard if e[0].startswith("object:text-changed")]
+    flips = [e for e in heard if e[0] == "object:state-changed:checked"]
+    check(int(final) >= 3 and len(renamed) == int(final), f"{len(renamed)} name changes of the count for "
+                                                          f"{final} generations: {heard}")
+    check(not texts and not flips, f"text or cells' events heard: {texts + flips}")
+    return [f"generations 1 to {final}: one name change of the count each ({len(renamed)}), no text events, "
+            f"no cells' events (the cursor hidden)"]
 
 
 def scenario_extents(session, args):

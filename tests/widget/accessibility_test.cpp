@@ -65,9 +65,8 @@ TEST(AccessibleWindow, TheClientAreaHoldsTheBoardAndBothLabels) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->role(), QAccessible::StaticText);
         EXPECT_EQ(label->text(QAccessible::Name).toStdString(), captions[static_cast<std::size_t>(i)]);
-        ASSERT_NE(label->textInterface(), nullptr);
-        EXPECT_EQ(label->textInterface()->text(0, label->textInterface()->characterCount()).toStdString(),
-                  captions[static_cast<std::size_t>(i)]);
+        // Read by its name: a text interface would let Qt's adaptor loop over any range a client names.
+        EXPECT_EQ(label->textInterface(), nullptr);
         const TLabel& shown = *window.form->Labels()[static_cast<std::size_t>(i)];
         const QPoint origin = window.Window().Client().mapToGlobal(QPoint(shown.Left(), shown.Top()));
         EXPECT_EQ(label->rect(), QRect(origin, QSize(shown.Width(), shown.Height())));
@@ -203,8 +202,6 @@ TEST(AccessibleWindow, TheCountReadsEachGeneration) {
         window.clock.Advance(generation == 1 ? 1000 : 500);
         QtDriver::Settle();
         EXPECT_EQ(count->text(QAccessible::Name).toStdString(), std::to_string(generation));
-        EXPECT_EQ(count->textInterface()->text(0, count->textInterface()->characterCount()).toStdString(),
-                  std::to_string(generation));
         const TLabel& shown = *window.form->Labels()[1];
         EXPECT_EQ(count->rect().size(), QSize(shown.Width(), shown.Height()));
     }
