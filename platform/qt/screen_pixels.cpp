@@ -10,16 +10,23 @@
 
 namespace {
 
-// Where the X server has a top-level window, in its pixels; none off X11.
+// Where the X server has a top-level window, in its pixels; none off X11. One round trip where
+// the window is on the display's first screen, as it is but on a multi-screen display.
 std::optional<QPoint> X11WindowPlace(const QWidget& window) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    if (!geometry) return std::nullopt;
-    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    const auto translated = [connection, id](xcb_window_t root) {
+        return ReplyPtr<xcb_translate_coordinates_reply_t>(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr));
+    };
+    ReplyPtr<xcb_translate_coordinates_reply_t> place =
+        translated(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    if (place && !place->same_screen) {
+        const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        place = geometry ? translated(geometry->root) : nullptr;
+    }
     if (!place) return std::nullopt;
     return QPoint(place->dst_x, place->dst_y);
 }
