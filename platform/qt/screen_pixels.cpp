@@ -1,5 +1,6 @@
 #include "platform/qt/screen_pixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -65,7 +66,11 @@ QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
             QSize(first(local.x() + logical.width()) - left, first(local.y() + logical.height()) - top)};
 }
 
-QPoint WidgetPoint(const QWidget& widget, const QPoint& screen) {
+QPoint WidgetPoint(const QWidget& widget, const QPoint& asked) {
+    // A client may name any point; X's coordinates are 16-bit, so one farther off than 2^20
+    // pixels is as far off as that, and no sum below overflows.
+    constexpr int far = 1 << 20;
+    const QPoint screen(std::clamp(asked.x(), -far, far), std::clamp(asked.y(), -far, far));
     const QWidget& window = *widget.window();
     const qreal scale = window.devicePixelRatioF();
     if (scale == 1.0) return widget.mapFromGlobal(screen);
