@@ -9,5 +9,7 @@ test_packages=(xvfb xdotool x11-utils openbox imagemagick wmctrl desktop-file-ut
 # Building the Debian package (./package): dpkg-buildflags and dpkg-shlibdeps.
 package_packages=(dpkg-dev)
 # What ./bench needs beyond the build: an X server of its own, an X client library for the
-# watcher of the window (tests/benchmarks/on_screen.py) and strace for the window thread's sleeps.
-bench_packages=(xvfb python3 python3-xlib strace)
+# watcher of the window (tests/benchmarks/on_screen.py), strace for the window thread's sleeps, and
+# the accessibility stack with the X tools for the accessibility's load (tests/benchmarks/a11y_load.py).
+bench_packages=(xvfb python3 python3-xlib strace xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon
+                at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-dbus)
