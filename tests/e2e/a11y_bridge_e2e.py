@@ -235,10 +235,12 @@ PROPERTIES = {
 # labels: negative, just past each end, and the extremes.
 HOSTILE_INTS = [-1, -2, 1, 25, 32, 800, 801, 11, INT32_MAX, INT32_MAX - 1, INT32_MIN]
 HOSTILE_UINTS = [0, 1, 2, 3, 6, 7, 2**31, 2**32 - 1]
-# Qt's adaptor dereferences what it has not got for these; no answer of the program's keeps it
-# from them (see the report in tests/e2e/a11y_bridge_e2e.py's history): calls of the Table interface
-# on an object that has only a table cell's (a cell), where Qt uses the cell's table interface,
-# which a cell does not have. Named here, left out of the calls.
+# Calls that end the program inside Qt 6.4's adaptor whatever the program answers, left out: the
+# Table interface's methods and properties on a cell. AtSpiAdaptor::tableInterface takes them for
+# any object with a table or a table cell interface, then uses the object's table interface, which
+# a cell has not got (null). A cell must keep its table cell interface, which the board's
+# GetRowExtentAt, GetColumnExtentAt and IsSelected dereference; claiming a table interface would
+# make every cell read as a table.
 QT_FAULTS = {("cell", "org.a11y.atspi.Table", method) for method, _ in METHODS["org.a11y.atspi.Table"]
              if method not in ("GetRowAtIndex", "GetColumnAtIndex")} | {
     ("cell", "org.freedesktop.DBus.Properties", "org.a11y.atspi.Table." + name)
