@@ -12,4 +12,4 @@ package_packages=(dpkg-dev)
 # watcher of the window (tests/benchmarks/on_screen.py), strace for the window thread's sleeps, and
 # the accessibility stack with the X tools for the accessibility's load (tests/benchmarks/a11y_load.py).
 bench_packages=(xvfb python3 python3-xlib strace xdotool x11-utils x11-xserver-utils imagemagick dbus-daemon
-                at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-dbus)
+                at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi python3-dbus orca util-linux)

@@ -2,14 +2,19 @@
 """What the program's accessibility costs with a client on a real AT-SPI bus (at-spi2-core's bus
 and registry in an Xvfb session of their own, as the end-to-end tests start them):
 
-  load       48 blinkers (192 cells change a generation), the keyboard cursor on a cell that changes
-             every generation, and a listener to every AT-SPI event of the program that counts
-             them (with --query also asks each event's source for its name and states): events a generation, and the CPU (a share of one core, from /proc/PID/stat) of the
-             program, of the accessibility bus's dbus-daemon and of at-spi2-registryd over --seconds
+  load       48 blinkers (192 cells change a generation; --board light: one blinker), the keyboard
+             cursor on a cell that changes every generation, and a listener to every AT-SPI event
+             of the program that counts them (--query: and asks each event's source for its name
+             and states): events a generation, and the CPU (a share of one core, from
+             /proc/PID/stat) of the program, of the accessibility bus's dbus-daemon and of
+             at-spi2-registryd over --seconds. --orca: Orca listens instead (its speech logged, no
+             sound), and its CPU, its utterances a generation and how soon it speaks a key after
+             the play are given too
   hit-test   GetAccessibleAtPoint on the window's frame at the centres of --cells cells, at the
              screen's scale (--dpi): the time of each answer, the bus's round trip included
 
-    a11y_load.py --life PATH --work DIR [--dpi N] [--seconds S] [--cells N] [--query] {load,hit-test}
+    a11y_load.py --life PATH --work DIR [--dpi N] [--seconds S] [--cells N] [--board {busy,light}]
+                 [--query | --orca] {load,hit-test}
 
 Run with the system's Python 3 (pyatspi). A measurement, not a test: it prints figures."""
 
@@ -100,40 +105,93 @@ class Counter:
             self.generations += 1  # the count's name: the only name that changes as the game runs
 
 
+class IsolatedOrca(a11y_e2e.Orca):
+    """Orca as the end-to-end tests run it, but in a process namespace of its own: Orca will not
+    start while another Orca of the same user runs anywhere on the machine (it looks for one with
+    pgrep), and other tests may be running theirs. Its connections (the buses, the X server) are
+    sockets, and reach it as they reach any Orca."""
+
+    def __init__(self, session):
+        self.session = session
+        self.speech_log = os.path.join(session.work_dir, "orca-speech.log")
+        home = os.path.join(session.work_dir, "orca-home")
+        os.makedirs(home, exist_ok=True)
+        env = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                   XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        runner = os.path.join(os.path.dirname(os.path.abspath(a11y_e2e.__file__)), "orca_speech_log.py")
+        self.process = session._spawn(["unshare", "--pid", "--fork", "--mount-proc", sys.executable, runner,
+                                       self.speech_log, a11y_e2e.ORCA, "-d", "speech", "-d", "braille"],
+                                      "orca.log", env=env)
+        self.read = 0
+
+    def pid(self):
+        """Orca's own process, under the namespace's."""
+        found = [pid for pid, name in descendants(self.process.pid).items() if name == "orca"]
+        return found[0] if found else self.process.pid
+
+
 def measure_load(session, args):
-    counter = Counter(args.query)
+    """The board's generations with a client listening: a counter of every event, or Orca."""
+    orca = IsolatedOrca(session) if args.orca else None
+    if orca is not None:
+        orca.ready()
+    counter = Counter(args.query) if orca is None else None
     session.run(["xdotool", "mousemove", "0", "0"])
     game = a11y_e2e.start(session, args)
     life_e2e.focus_window(session, game.form)
     do_action(game.entry(SET_POINTS), "Press")
     session.wait_for("Set points", lambda: game.board.childCount == COLUMNS * ROWS)
-    for column, row in a11y_bridge_e2e.blinkers():
+    cells = a11y_bridge_e2e.blinkers() if args.board == "busy" else a11y_bridge_e2e.blinkers()[:3]
+    for column, row in cells:
         do_action(game.cell(column, row), "toggle")
-    session.run(["xdotool", "key", "--delay", "100", "Down", "Down"])
+    session.run(["xdotool", "key", "--delay", "300", "Down", "Down"])
     session.wait_for("the cursor on the first blinker's end", lambda: "focused" in states(game.cell(0, 1)))
     do_action(game.entry(START_GAME), "Press")
     a11y_bridge_e2e.pump_for(5)  # the first generations
     processes = {game.form.program.process.pid: "life"}
     processes.update({pid: name for pid, name in descendants(session.launcher.pid).items() if name == "dbus-daemon"})
     processes.update({pid: "at-spi2-registryd" for pid in registries(session)})
+    if orca is not None:
+        processes[orca.pid()] = "orca"
     before = {pid: cpu_ticks(pid) for pid in processes}
-    counter.types.clear()
-    counter.generations = 0
+    if counter is not None:
+        counter.types.clear()
+        counter.generations = 0
+    first_generation = int(game.count.name or 0)
+    spoken_before = len(orca.utterances()) if orca is not None else 0
     started = time.monotonic()
     while time.monotonic() - started < args.seconds:
         a11y_bridge_e2e.pump_for(0.1)
         time.sleep(0.01)
     wall = time.monotonic() - started
     after = {pid: cpu_ticks(pid) for pid in processes}
-    a11y_bridge_e2e.pump_for(2)
-    events = sum(counter.types.values())
-    lines = [f"{args.seconds:g} s of play, 48 blinkers, the cursor on a changing cell, a listener to every event"
-             + (" that asks each one's source for its name and states" if args.query else " that counts them")]
+    generations = int(game.count.name) - first_generation
+    board = "48 blinkers" if args.board == "busy" else "one blinker"
+    listener = ("Orca" if orca is not None else "a listener to every event" +
+                (" that asks each one's source for its name and states" if args.query else " that counts them"))
+    lines = [f"{args.seconds:g} s of play, {board}, the cursor on a changing cell, {listener}"]
     for pid, name in processes.items():
         lines.append(f"  CPU {name} (pid {pid}): {100.0 * (after[pid] - before[pid]) / TICKS / wall:.2f} % of a core")
-    per = events / counter.generations if counter.generations else float("nan")
-    lines.append(f"  events {events} in {counter.generations} generations: {per:.1f} a generation; "
-                 + ", ".join(f"{t} {n}" for t, n in sorted(counter.types.items())))
+    if counter is not None:
+        a11y_bridge_e2e.pump_for(2)
+        events = sum(counter.types.values())
+        per = events / counter.generations if counter.generations else float("nan")
+        lines.append(f"  events {events} in {counter.generations} generations: {per:.1f} a generation; "
+                     + ", ".join(f"{t} {n}" for t, n in sorted(counter.types.items())))
+    else:
+        spoken = orca.utterances()[spoken_before:]
+        states_spoken = sum(1 for line in spoken if line in ("checked", "not checked"))
+        lines.append(f"  Orca: {len(spoken)} utterances in {generations} generations, {states_spoken} of them the "
+                     f"cursor's cell's state ({states_spoken / generations:.2f} a generation)")
+        # A key once the game has run: how long until Orca says anything of it.
+        heard = len(orca.utterances())
+        pressed = time.monotonic()
+        session.run(["xdotool", "key", "Right"])
+        wait_until = time.monotonic() + 60
+        while len(orca.utterances()) == heard and time.monotonic() < wait_until:
+            time.sleep(0.01)
+        lines.append(f"  Orca's first utterance after Right: {time.monotonic() - pressed:.2f} s "
+                     f"({orca.utterances()[heard:heard + 1]})")
     return lines
 
 
@@ -167,6 +225,9 @@ def main():
     parser.add_argument("--dpi", type=int)
     parser.add_argument("--seconds", type=float, default=30)
     parser.add_argument("--cells", type=int, default=800)
+    parser.add_argument("--board", choices=["busy", "light"], default="busy",
+                        help="load: 48 blinkers or one")
+    parser.add_argument("--orca", action="store_true", help="load: Orca listens instead of the counter")
     parser.add_argument("--query", action="store_true", help="load: the listener asks each event's source "
                                                               "for its name and states")
     parser.add_argument("what", choices=["load", "hit-test"])
