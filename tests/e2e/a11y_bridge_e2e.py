@@ -13,8 +13,9 @@ read and called through pyatspi and dbus-python as a screen reader or any other 
                  screen's pixels at the screen's scale (--dpi), answers the part there; the time of
                  each answer is reported
   hostile        every method of the Accessible, Action, Component, Table, TableCell and Text
-                 interfaces on the board, a cell and both labels, with arguments out of range; after
-                 each the program runs and answers a simple call within a second
+                 interfaces on the board, a cell, both labels, the client area, the menu bar, an
+                 entry and the window, with arguments out of range; after each the program runs
+                 and answers a simple call within a second
   modal-actions  with no timer to be had (--preload), while the error box is up neither a cell's
                  toggle nor a menu entry's press acts; once it is dismissed both do
 
@@ -278,7 +279,8 @@ def scenario_hostile(session, args):
     bus = dbus.bus.BusConnection(str(address))
     name = game.app.get_bus_name() if hasattr(game.app, "get_bus_name") else game.app.app.bus_name
     targets = {"board": game.board.path, "cell": game.cell(5, 7).path, "caption": game.caption.path,
-               "count": game.count.path}
+               "count": game.count.path, "client area": game.client.path, "menu bar": game.bar.path,
+               "menu entry": game.entry(2).path, "window": game.frame.path}
     program = game.form.program
 
     def answers(after):
@@ -315,7 +317,8 @@ def scenario_hostile(session, args):
             if took > slowest[0]:
                 slowest = (took, what)
     game.form.click_entry(EXIT_GAME)
-    checked = [f"{calls} calls on the board, the cell {cell_name(5, 7)!r} and both labels ({errors} answered with "
+    checked = [f"{calls} calls on the board, the cell {cell_name(5, 7)!r}, both labels, the client area, the menu "
+               f"bar, the entry Продолжить жизнь and the window ({errors} answered with "
                f"an error); after each the program ran and answered GetRole within 1 s; the slowest answer "
                f"{slowest[0] * 1e3:.1f} ms, to {slowest[1]}",
                f"left out, as Qt's adaptor dereferences a table interface the cell does not have: "
