@@ -134,12 +134,10 @@ public:
         if (child == nullptr) return -1;
         return static_cast<int>(Bar().actions().indexOf(qobject_cast<QAction*>(child->object())));
     }
+    // The entry at a point: the point mapped to the bar once, not each entry's box to the screen.
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface* entry = child(i);
-            if (entry != nullptr && entry->rect().contains(x, y)) return entry;
-        }
-        return nullptr;
+        QAction* action = Bar().actionAt(WidgetPoint(Bar(), QPoint(x, y)));
+        return action != nullptr ? QAccessible::queryAccessibleInterface(action) : nullptr;
     }
     QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
 

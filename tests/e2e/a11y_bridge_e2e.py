@@ -9,9 +9,9 @@ read and called through pyatspi and dbus-python as a screen reader or any other 
   busy-board     48 blinkers, the keyboard cursor on a cell that changes every generation, and a
                  listener to every event of the program: at most 20 events a generation, the
                  cursor's cell among them each generation
-  hit-test       GetAccessibleAtPoint on points of cells, of the board's edge and of a label, in the
-                 screen's pixels at the screen's scale (--dpi), answers the part there; the time of
-                 each answer is reported
+  hit-test       GetAccessibleAtPoint on points of cells, of the board's edge, of a label and of the
+                 menu entries, in the screen's pixels at the screen's scale (--dpi), answers the
+                 part there; the time of each answer is reported
   hostile        every method of the Accessible, Action, Component, Table, TableCell and Text
                  interfaces on the board, a cell, both labels, the client area, the menu bar, an
                  entry and the window, with arguments out of range; after each the program runs
@@ -166,6 +166,9 @@ def scenario_hit_test(session, args):
     label = game.caption
     lx, ly, lw, lh = a11y_e2e.extents(label)
     points.append(((lx + lw // 2, ly + lh // 2), label.name, "label"))
+    for entry in a11y_e2e.children(game.bar):  # each entry's first and last pixel, as it says it is
+        ex, ey, ew, eh = a11y_e2e.extents(entry)
+        points += [((ex, ey), entry.name, "menu item"), ((ex + ew - 1, ey + eh - 1), entry.name, "menu item")]
 
     lines = [f"scale {float(scale):g}, the window at {info['x']}, {info['y']}, its menu bar {menu} logical px"]
     timings = {"frame": [], "board": []}
