@@ -277,7 +277,8 @@ void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& wind
         QString text = QString::fromStdString(item->Caption);
         text.replace(QLatin1Char('&'), QLatin1String("&&"));  // no accelerators
         QAction* action = bar.addAction(text);
-        QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+        // The bar stands for the form's menu: with it goes the connection to the menu's item.
+        QObject::connect(action, &QAction::triggered, &bar, [item] { item->Click(); });
     }
     bar.setFont(MenuFont(bar, width));
 }

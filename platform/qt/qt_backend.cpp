@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include <QApplication>
 #include <QFile>
 #include <QIcon>
 #include <QMessageBox>

@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-
 #include "platform/backend.h"
 #include "platform/qt/qt_fonts.h"
 
+class QApplication;
 class QtTimerService;
 class X11ButtonPositions;
 
