@@ -32,6 +32,10 @@ FormAccessibility* AccessibilityOf(const QWidget& client) {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+// What a screen reader reads for a label (defined at the end of the file).
+QString SpokenText(const TLabel& label);
+QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int);
+
 // The window, as Qt's own but for where it is.
 class WindowAccessible final : public QAccessibleWidget {
 public:
@@ -129,7 +133,9 @@ public:
         if (!isValid()) return {};
         switch (text) {
             case QAccessible::Name: return FromUtf8(owner_.Grid()->Name());
-            case QAccessible::Description: return FromUtf8(owner_.Grid()->Description());
+            case QAccessible::Description:
+                if (const QString news = owner_.AnnouncementFor(this); !news.isNull()) return news;
+                return FromUtf8(owner_.Grid()->Description());
             default: return {};
         }
     }
@@ -199,7 +205,9 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text text) const override {
-        if (text != QAccessible::Name || !isValid()) return {};
+        if (!isValid()) return {};
+        if (text == QAccessible::Description) return owner_.AnnouncementFor(this);
+        if (text != QAccessible::Name) return {};
         return FromUtf8(owner_.Grid()->CellName(place_));
     }
     QRect rect() const override {
@@ -301,7 +309,7 @@ private:
         const std::vector<TLabel*>& labels = owner_.Form().Labels();
         return index_ < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(index_)] : nullptr;
     }
-    QString Caption() const { return isValid() ? FromUtf8(Label()->Caption()) : QString(); }
+    QString Caption() const { return isValid() ? SpokenText(*Label()) : QString(); }
 
     int index_;
 };
@@ -324,7 +332,7 @@ QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
 
 FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
     : QObject(&client), client_(client), form_(form) {
-    for (const TLabel* label : form_.Labels()) label_captions_.push_back(FromUtf8(label->Caption()));
+    for (const TLabel* label : form_.Labels()) label_captions_.push_back(SpokenText(*label));
     client_.installEventFilter(this);
 }
 
@@ -344,13 +352,14 @@ FormAccessibility::~FormAccessibility() {
         if (id != 0) QAccessible::deleteAccessibleInterface(id);
     }
     if (board_id_ != 0) QAccessible::deleteAccessibleInterface(board_id_);
+    if (status_bar_id_ != 0) QAccessible::deleteAccessibleInterface(status_bar_id_);
 }
 
 const AccessibleGrid* FormAccessibility::Grid() const { return form_.Grid; }
 AccessibleGrid* FormAccessibility::Grid() { return form_.Grid; }
 
 int FormAccessibility::PartCount() const {
-    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size());
+    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size()) + (HasStatusBar() ? 1 : 0);
 }
 
 QAccessibleInterface* FormAccessibility::Part(int index) {
@@ -358,6 +367,7 @@ QAccessibleInterface* FormAccessibility::Part(int index) {
         if (index == 0) return Board();
         --index;
     }
+    if (HasStatusBar() && index == static_cast<int>(form_.Labels().size())) return StatusBar();
     return Label(index);
 }
 
@@ -366,6 +376,7 @@ int FormAccessibility::IndexOfPart(const QAccessibleInterface* part) const {
     const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(part));
     const int first_label = Grid() != nullptr ? 1 : 0;
     if (first_label == 1 && id == board_id_) return 0;
+    if (HasStatusBar() && id == status_bar_id_) return first_label + static_cast<int>(form_.Labels().size());
     for (std::size_t i = 0; i < label_ids_.size(); ++i) {
         if (label_ids_[i] == id) return first_label + static_cast<int>(i);
     }
@@ -436,7 +447,7 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
     if (index == static_cast<int>(labels.size())) return;
     label_captions_.resize(labels.size());
     QString& told = label_captions_[static_cast<std::size_t>(index)];
-    const QString caption = FromUtf8(label.Caption());
+    const QString caption = SpokenText(label);
     if (caption == told) return;
     const QString old = std::exchange(told, caption);
     if (!QAccessible::isActive()) return;
@@ -449,3 +460,101 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
 }
 
 void InstallAccessibleFactory() { QAccessible::installFactory(AccessibleFactory); }
+
+// -- the status bar and what is said on request -----------------------------------------------
+
+namespace {
+
+QString SpokenText(const TLabel& label) {
+    return FromUtf8(label.AccessibleName.empty() ? label.Caption() : label.AccessibleName);
+}
+
+// The form's status (TForm::AccessibleStatus) as a status bar, as desktop programs show their
+// counters, where a screen reader's status bar command finds it: over the labels' row, with no
+// pixel of its own.
+class StatusBarAccessible final : public VirtualAccessible {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return owner_.HasStatusBar(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override {
+        return text == QAccessible::Name ? FromUtf8(owner_.Form().AccessibleStatus()) : QString();
+    }
+    QRect rect() const override {
+        PixelRect row{};
+        for (const TLabel* label : owner_.Form().Labels()) row = row.Empty() ? label->Bounds() : row.United(label->Bounds());
+        return row.Empty() ? QRect() : ScreenRect(owner_.Client(), row);
+    }
+    QAccessible::Role role() const override { return QAccessible::StatusBar; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int) { return new StatusBarAccessible(owner); }
+
+}  // namespace
+
+bool FormAccessibility::HasStatusBar() const { return !form_.AccessibleStatus().empty(); }
+
+QAccessibleInterface* FormAccessibility::StatusBar() {
+    if (!HasStatusBar()) return nullptr;
+    return Registered(status_bar_id_, MakeStatusBar, 0);
+}
+
+void FormAccessibility::StatusChanged() {
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* bar = StatusBar()) {
+        QAccessibleEvent renamed(bar, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
+}
+
+void FormAccessibility::GridDescriptionChanged() {
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* board = Board()) {
+        QAccessibleEvent changed(board, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
+}
+
+QString FormAccessibility::AnnouncementFor(const QAccessibleInterface* part) const {
+    if (announcing_ == 0 || QAccessible::uniqueId(const_cast<QAccessibleInterface*>(part)) != announcing_) return {};
+    return announcement_;
+}
+
+void FormAccessibility::Announce(const QString& text) {
+    if (!QAccessible::isActive()) return;
+    // Once the event being handled is done: a menu command's news come after the window has told
+    // where the keyboard is back (a screen reader speaks the focus first, then this).
+    QMetaObject::invokeMethod(
+        this,
+        [this, text] {
+            if (!client_.hasFocus()) return;
+            QAccessibleInterface* focused = FocusedCell();
+            if (focused == nullptr) focused = Board();
+            if (focused == nullptr) return;
+            // Qt 6.4 has no announcement event; Orca speaks a new description of the object
+            // that has the focus. The text is the part's description only while the event is
+            // made (Qt reads it then); a second event tells the part's own description back, as
+            // the bus's clients keep the last one told (Orca says nothing for an empty one, and
+            // the board's hint before Set points after the news).
+            announcing_ = QAccessible::uniqueId(focused);
+            announcement_ = text;
+            QAccessibleEvent told(focused, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&told);
+            announcing_ = 0;
+            announcement_.clear();
+            QAccessibleEvent back(focused, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&back);
+        },
+        Qt::QueuedConnection);
+}

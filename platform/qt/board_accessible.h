@@ -31,7 +31,7 @@ public:
     FormAccessibility& operator=(const FormAccessibility&) = delete;
 
     // The form's parts, for the client area's interface: the grid first, where the form has
-    // one, then the labels in the form's order.
+    // one, then the labels in the form's order, then the form's status bar, where it has a status.
     int PartCount() const;
     QAccessibleInterface* Part(int index);
     int IndexOfPart(const QAccessibleInterface* part) const;
@@ -42,11 +42,20 @@ public:
     QAccessibleInterface* Board();
     QAccessibleInterface* Cell(GridCell place);
     QAccessibleInterface* Label(int index);
+    QAccessibleInterface* StatusBar();
+    bool HasStatusBar() const;
 
     // The form's news, passed on as accessibility events while a screen reader listens.
     void CellChanged(GridCell place);
     void FocusMoved();
     void LabelChanged(const TLabel& label);
+    void GridDescriptionChanged();
+    void StatusChanged();
+    // Says the text as news of the part that has the keyboard (the focused cell, or the board),
+    // once the event being handled is done.
+    void Announce(const QString& text);
+    // The text being announced, while it is told as this part's description; null otherwise.
+    QString AnnouncementFor(const QAccessibleInterface* part) const;
 
     ClientArea& Client() const { return client_; }
     TForm& Form() const { return form_; }
@@ -68,6 +77,9 @@ private:
     std::vector<QAccessible::Id> cell_ids_;   // by row, then column; 0 until asked for
     std::vector<QAccessible::Id> label_ids_;  // by the form's order of labels
     std::vector<QString> label_captions_;     // as last told, so a change is told once
+    QAccessible::Id status_bar_id_ = 0;
+    QAccessible::Id announcing_ = 0;  // the part whose description is the announcement, while told
+    QString announcement_;
 };
 
 // The program's own accessible interfaces, for Qt's accessibility factory: the form's window, its

@@ -46,6 +46,19 @@ QtBackend::QtBackend(std::string program_name)
         if (QFile::exists(name)) icon.addFile(name, QSize(size, size));
     }
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    UseLanguage(QLocale::system());
+}
+
+bool QtBackend::UseLanguage(const QLocale& locale) {
+    if (translator_installed_) QCoreApplication::removeTranslator(&translator_);
+    // The build embeds translations/life_LANGUAGE.ts, compiled, as :/i18n/life_LANGUAGE.qm.
+    translator_installed_ = translator_.load(locale, QStringLiteral("life"), QStringLiteral("_"), QStringLiteral(":/i18n")) &&
+                            QCoreApplication::installTranslator(&translator_);
+    return translator_installed_;
+}
+
+std::string QtBackend::Translate(const char* context, const char* source_text) {
+    return QCoreApplication::translate(context, source_text).toStdString();
 }
 
 QtBackend::~QtBackend() {
