@@ -35,6 +35,7 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 // What a screen reader reads for a label (defined at the end of the file).
 QString SpokenText(const TLabel& label);
 QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int);
+QAccessibleInterface* MakeNews(FormAccessibility& owner, int);
 
 // The window, as Qt's own but for where it is.
 class WindowAccessible final : public QAccessibleWidget {
@@ -133,9 +134,7 @@ public:
         if (!isValid()) return {};
         switch (text) {
             case QAccessible::Name: return FromUtf8(owner_.Grid()->Name());
-            case QAccessible::Description:
-                if (const QString news = owner_.AnnouncementFor(this); !news.isNull()) return news;
-                return FromUtf8(owner_.Grid()->Description());
+            case QAccessible::Description: return FromUtf8(owner_.Grid()->Description());
             default: return {};
         }
     }
@@ -205,9 +204,7 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text text) const override {
-        if (!isValid()) return {};
-        if (text == QAccessible::Description) return owner_.AnnouncementFor(this);
-        if (text != QAccessible::Name) return {};
+        if (text != QAccessible::Name || !isValid()) return {};
         return FromUtf8(owner_.Grid()->CellName(place_));
     }
     QRect rect() const override {
@@ -353,13 +350,14 @@ FormAccessibility::~FormAccessibility() {
     }
     if (board_id_ != 0) QAccessible::deleteAccessibleInterface(board_id_);
     if (status_bar_id_ != 0) QAccessible::deleteAccessibleInterface(status_bar_id_);
+    if (news_id_ != 0) QAccessible::deleteAccessibleInterface(news_id_);
 }
 
 const AccessibleGrid* FormAccessibility::Grid() const { return form_.Grid; }
 AccessibleGrid* FormAccessibility::Grid() { return form_.Grid; }
 
 int FormAccessibility::PartCount() const {
-    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size()) + (HasStatusBar() ? 1 : 0);
+    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size()) + (HasStatusBar() ? 1 : 0) + 1;
 }
 
 QAccessibleInterface* FormAccessibility::Part(int index) {
@@ -367,7 +365,9 @@ QAccessibleInterface* FormAccessibility::Part(int index) {
         if (index == 0) return Board();
         --index;
     }
-    if (HasStatusBar() && index == static_cast<int>(form_.Labels().size())) return StatusBar();
+    const int labels = static_cast<int>(form_.Labels().size());
+    if (HasStatusBar() && index == labels) return StatusBar();
+    if (index == labels + (HasStatusBar() ? 1 : 0)) return News();
     return Label(index);
 }
 
@@ -376,7 +376,9 @@ int FormAccessibility::IndexOfPart(const QAccessibleInterface* part) const {
     const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(part));
     const int first_label = Grid() != nullptr ? 1 : 0;
     if (first_label == 1 && id == board_id_) return 0;
-    if (HasStatusBar() && id == status_bar_id_) return first_label + static_cast<int>(form_.Labels().size());
+    const int after_labels = first_label + static_cast<int>(form_.Labels().size());
+    if (HasStatusBar() && id == status_bar_id_) return after_labels;
+    if (id == news_id_ && news_id_ != 0) return after_labels + (HasStatusBar() ? 1 : 0);
     for (std::size_t i = 0; i < label_ids_.size(); ++i) {
         if (label_ids_[i] == id) return first_label + static_cast<int>(i);
     }
@@ -501,6 +503,30 @@ public:
 
 QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int) { return new StatusBarAccessible(owner); }
 
+// The last thing said on request (FormAccessibility::Announce), as a notification.
+class NewsAccessible final : public VirtualAccessible {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return true; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override { return text == QAccessible::Name ? owner_.LastNews() : QString(); }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* MakeNews(FormAccessibility& owner, int) { return new NewsAccessible(owner); }
+
 }  // namespace
 
 bool FormAccessibility::HasStatusBar() const { return !form_.AccessibleStatus().empty(); }
@@ -526,35 +552,22 @@ void FormAccessibility::GridDescriptionChanged() {
     }
 }
 
-QString FormAccessibility::AnnouncementFor(const QAccessibleInterface* part) const {
-    if (announcing_ == 0 || QAccessible::uniqueId(const_cast<QAccessibleInterface*>(part)) != announcing_) return {};
-    return announcement_;
-}
-
 void FormAccessibility::Announce(const QString& text) {
+    news_ = text;
     if (!QAccessible::isActive()) return;
     // Once the event being handled is done: a menu command's news come after the window has told
-    // where the keyboard is back (a screen reader speaks the focus first, then this).
+    // where the keyboard is back. Qt 6.4 has no announcement event, and tells a changed name or
+    // description without its text; Orca speaks a notification as it shows, after what it is
+    // saying, and keeps it in its list of notifications.
     QMetaObject::invokeMethod(
         this,
-        [this, text] {
-            if (!client_.hasFocus()) return;
-            QAccessibleInterface* focused = FocusedCell();
-            if (focused == nullptr) focused = Board();
-            if (focused == nullptr) return;
-            // Qt 6.4 has no announcement event; Orca speaks a new description of the object
-            // that has the focus. The text is the part's description only while the event is
-            // made (Qt reads it then); a second event tells the part's own description back, as
-            // the bus's clients keep the last one told (Orca says nothing for an empty one, and
-            // the board's hint before Set points after the news).
-            announcing_ = QAccessible::uniqueId(focused);
-            announcement_ = text;
-            QAccessibleEvent told(focused, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&told);
-            announcing_ = 0;
-            announcement_.clear();
-            QAccessibleEvent back(focused, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&back);
+        [this] {
+            if (QAccessibleInterface* news = News()) {
+                QAccessibleEvent shown(news, QAccessible::ObjectShow);
+                QAccessible::updateAccessibility(&shown);
+            }
         },
         Qt::QueuedConnection);
 }
+
+QAccessibleInterface* FormAccessibility::News() { return Registered(news_id_, MakeNews, 0); }

@@ -31,7 +31,8 @@ public:
     FormAccessibility& operator=(const FormAccessibility&) = delete;
 
     // The form's parts, for the client area's interface: the grid first, where the form has
-    // one, then the labels in the form's order, then the form's status bar, where it has a status.
+    // one, then the labels in the form's order, then the form's status bar, where it has a status,
+    // and last the notification that says what is announced.
     int PartCount() const;
     QAccessibleInterface* Part(int index);
     int IndexOfPart(const QAccessibleInterface* part) const;
@@ -51,11 +52,11 @@ public:
     void LabelChanged(const TLabel& label);
     void GridDescriptionChanged();
     void StatusChanged();
-    // Says the text as news of the part that has the keyboard (the focused cell, or the board),
-    // once the event being handled is done.
+    // Says the text to a screen reader once the event being handled is done, as a notification
+    // (the client area's last part) that shows.
     void Announce(const QString& text);
-    // The text being announced, while it is told as this part's description; null otherwise.
-    QString AnnouncementFor(const QAccessibleInterface* part) const;
+    QAccessibleInterface* News();
+    const QString& LastNews() const { return news_; }
 
     ClientArea& Client() const { return client_; }
     TForm& Form() const { return form_; }
@@ -78,8 +79,8 @@ private:
     std::vector<QAccessible::Id> label_ids_;  // by the form's order of labels
     std::vector<QString> label_captions_;     // as last told, so a change is told once
     QAccessible::Id status_bar_id_ = 0;
-    QAccessible::Id announcing_ = 0;  // the part whose description is the announcement, while told
-    QString announcement_;
+    QAccessible::Id news_id_ = 0;
+    QString news_;  // the last text announced
 };
 
 // The program's own accessible interfaces, for Qt's accessibility factory: the form's window, its

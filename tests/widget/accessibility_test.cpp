@@ -46,7 +46,7 @@ TEST(AccessibleWindow, TheClientAreaHoldsTheBoardBothLabelsAndTheStatusBar) {
     AccessibleWindow window;
     QAccessibleInterface* client = window.Client();
     ASSERT_NE(client, nullptr);
-    ASSERT_EQ(client->childCount(), 4);
+    ASSERT_EQ(client->childCount(), 5);
     QAccessibleInterface* board = client->child(0);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->role(), QAccessible::Table);
@@ -83,7 +83,13 @@ TEST(AccessibleWindow, TheClientAreaHoldsTheBoardBothLabelsAndTheStatusBar) {
     // Over the labels' row, where the count is shown.
     const TLabel& caption = *window.form->Labels()[0];
     EXPECT_TRUE(status->rect().contains(window.Window().Client().mapToGlobal(QPoint(caption.Left(), caption.Top()))));
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(client->indexOfChild(client->child(i)), i);
+    // Last, the notification that says what is asked for (G, R) or what a command did.
+    QAccessibleInterface* news = client->child(4);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->role(), QAccessible::Notification);
+    window.Driver().ChooseMenuEntry(kStartGame);
+    EXPECT_EQ(news->text(QAccessible::Name).toStdString(), "Not started, generation 0");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client->indexOfChild(client->child(i)), i);
 }
 
 TEST(AccessibleWindow, EachCellSaysWhereItIsAndSitsOverItsDisc) {
