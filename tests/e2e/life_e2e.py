@@ -879,6 +879,64 @@ def watch_generations(form, expected, clicked, wanted, work_dir):
         check(time.monotonic() < deadline, f"generation {wanted} not on screen 10 s after Start game: seen {seen}")
 
 
+def contrast(a, b):
+    """The contrast ratio of two colours (r, g, b), as WCAG counts it."""
+    def luminance(rgb):
+        def channel(value):
+            c = value / 255
+            return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+        r, g, b = (channel(v) for v in rgb)
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+# qt6ct's dark scheme for Qt programs, as a user picks it in its settings (Debian's qt6ct).
+QT6CT_DARK = """[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+"""
+
+
+def scenario_dark_scheme(session, args):
+    """Under a dark colour scheme, as a user gets one for Qt programs (qt6ct's "darker", through
+    QT_QPA_PLATFORMTHEME=qt6ct), the form keeps its own colours: the caption «Поколение:» is black on
+    the sky blue (at least 4.5:1), read from the screen, while the scheme does darken the menu bar."""
+    require_tools(["import"])
+    check(os.path.exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so") or
+          os.path.exists("/usr/share/qt6ct/colors/darker.conf"), "no qt6ct (Debian package qt6ct)")
+    config = os.path.join(args.work, "config")
+    os.makedirs(os.path.join(config, "qt6ct"), exist_ok=True)
+    with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as f:
+        f.write(QT6CT_DARK)
+    env = dict(session.env, QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=config)
+    program = session.start_program(args.life, env=env)
+    window = session.find_window(program, TITLE)
+    caption = (224, 520, 96, 25)  # the caption's box in client pixels: "Поколение:" in 20 px Times
+
+    def shown():
+        info = session.window_info(window)
+        menu = info["height"] - CLIENT_HEIGHT
+        shot = session.screenshot()
+        left, top = info["x"], info["y"] + menu
+        if shot.pixel(left, top) != SKY_BLUE:
+            return None
+        box = [shot.pixel(left + x, top + y) for y in range(caption[1], caption[1] + caption[3])
+               for x in range(caption[0], caption[0] + caption[2])]
+        if all(p == SKY_BLUE for p in box):
+            return None
+        bar = shot.pixel(info["x"] + info["width"] - 3, info["y"] + menu // 2)  # the bar right of its entries
+        return box, bar
+
+    box, bar = wait_until("the window and its caption on the screen", shown, 10, interval=0.2)
+    check(contrast(bar, (255, 255, 255)) > 4.5, f"the menu bar is {bar}: the dark scheme did not reach the program")
+    ink = max(box, key=lambda p: contrast(p, SKY_BLUE))
+    ratio = contrast(ink, SKY_BLUE)
+    check(ratio >= 4.5 and ink == (0, 0, 0), f"the caption's ink {ink} on the sky blue: {ratio:.2f}:1")
+    return [f"qt6ct's darker scheme: the menu bar {bar}; the caption's ink {ink} on {SKY_BLUE}, {ratio:.2f}:1"]
+
+
 SCENARIOS = {
     "start": scenario_start,
     "set-points": scenario_set_points,
@@ -889,6 +947,7 @@ SCENARIOS = {
     "pointer-editing": scenario_pointer_editing,
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
+    "dark-scheme": scenario_dark_scheme,
     "keyboard-play": scenario_keyboard_play,
 }
 
