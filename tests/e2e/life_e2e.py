@@ -678,9 +678,11 @@ def scenario_menu_keyboard(session, args):
     session.run(["xdotool", "mousemove", "0", "0"])
 
     session.run(["xdotool", "key", "Return"])
-    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Return on Set points", args.work)
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), BOARD_BOX,
+                            "the empty board after Return on Set points, the cursor on the top left cell", args.work)
     watch.wait_for(None, "Return")
-    checked.append("Return chose Set points: the empty board drawn, no entry highlighted")
+    checked.append("Return chose Set points: the empty board drawn with the cursor on its top left cell (the keys "
+                   "gave it the keyboard back), no entry highlighted")
 
     form.click_client(20 * 4 + 25, 20 * 4 + 25)  # a live cell, so that Set points shows again
     check(wait_until("the clicked cell", lambda: not picture.same(form.client_picture(), empty, BOARD_BOX), 5),
@@ -689,9 +691,11 @@ def scenario_menu_keyboard(session, args):
     session.run(["xdotool", "key", "--delay", "50", "F10", "Left", "Left", "Left"])
     watch.wait_for(SET_POINTS, "F10 Left Left Left")
     session.run(["xdotool", "key", "space"])
-    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Space on Set points", args.work)
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), BOARD_BOX,
+                            "the empty board after Space on Set points, the cursor on the top left cell", args.work)
     watch.wait_for(None, "Space")
-    checked.append("after a click drew a cell, F10 Left Left Left and Space chose Set points: the empty board again")
+    checked.append("after a click drew a cell, F10 Left Left Left and Space chose Set points: the empty board again, "
+                   "the cursor shown")
 
     session.run(["xdotool", "key", "--delay", "50", "F10", "Left"])
     watch.wait_for(EXIT_GAME, "F10 Left")
@@ -774,6 +778,14 @@ def cursor_ring(column, row):
             if x < left + 2 or x >= right - 2 or y < top + 2 or y >= bottom - 2]
 
 
+def with_cursor(board, column, row):
+    """A copy of a board's picture with the cursor's outline round a cell."""
+    shown = board.copy()
+    for x, y in cursor_ring(column, row):
+        shown.set_pixel(x, y, CURSOR_RED)
+    return shown
+
+
 def scenario_keyboard_play(session, args):
     """A game played with the keyboard alone: F10 to Set points, the arrows and Space to lay a row of
     three cells across the seam, Start game, and the row turns into a column."""
@@ -784,15 +796,11 @@ def scenario_keyboard_play(session, args):
     focus_window(session, form)
     key = ["xdotool", "key", "--delay", "40"]
     session.run(key + ["F10", "Right", "Right", "Right", "Return"])
-    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10 and Set points", args.work)
-    checked = ["F10 Right Right Right Return: Set points"]
-
-    # The first arrow shows the cursor on the top left cell; seven more take it to row 7, and Left
-    # twice round the seam to column 30.
-    session.run(key + ["Down"])
-    shot = wait_until("the cursor's outline on cell (0, 0)", lambda: (lambda shot: shot if all(
-        shot.pixel(x, y) == CURSOR_RED for x, y in cursor_ring(0, 0)) else None)(form.client_picture()), 5)
-    check(picture.same(shot, empty, (40, 40, 655, 515)), "the first arrow changed the board away from the cursor")
+    # Back from the menu bar by a key, the board shows the cursor on the top left cell; seven arrows
+    # take it to row 7, and Left twice round the seam to column 30.
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), ABOVE_LABELS,
+                            "the empty board after F10 and Set points, the cursor on the top left cell", args.work)
+    checked = ["F10 Right Right Right Return: Set points, the cursor shown on cell (0, 0)"]
     # Space twice on (0, 0) first: a cell drawn dead leaves the pen white for the discs after it.
     session.run(key + ["space", "space"] + ["Down"] * 7 + ["Left", "Left", "space", "Right", "space", "Right", "space",
                                                            "Escape"])
@@ -803,13 +811,14 @@ def scenario_keyboard_play(session, args):
     laid = drawing.snapshot()
     wait_for_client_picture(form, laid, ABOVE_LABELS, "the row laid with the arrows and Space, the cursor hidden",
                             args.work)
-    checked.append(f"Down, Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
+    checked.append(f"Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
                    f"{KEYBOARD_ROW} alive, "
                    "drawn as clicks draw them, the cursor gone without a trace")
 
     check(picture.step(live) == KEYBOARD_COLUMN, "this test's own rule is wrong")
     drawing.generation(KEYBOARD_COLUMN)
-    expected = [laid, drawing.snapshot()]
+    # Start game from the keys shows the cursor again where Escape hid it, on (0, 7).
+    expected = [with_cursor(laid, 0, 7), with_cursor(drawing.snapshot(), 0, 7)]
     clicked = time.monotonic()
     session.run(key + ["F10", "Return"])
     seen = watch_generations(form, expected, clicked, 1, args.work)
