@@ -43,9 +43,7 @@ void Game::N4Click() {
     }
     picture_.DrawEmptyBoard();
     Board.ClearBoard();
-    const bool first_board = State.PointsSet != 1;
     State.PointsSet = 1;
-    if (first_board) form_.GridDescriptionChanged();  // what the keys do on the board now
     Board.ClearSnapshot();
     for (const GridCell cell : were_alive) form_.GridCellChanged(cell);
     Timer1.SetEnabled(false);

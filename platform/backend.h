@@ -25,7 +25,6 @@ public:
     // moved in the grid, a label's caption changed.
     virtual void GridCellChanged(GridCell) {}
     virtual void GridFocusMoved() {}
-    virtual void GridDescriptionChanged() {}
     virtual void LabelChanged(const TLabel&) {}
     // The form's status (TForm::SetAccessibleStatus) changed.
     virtual void StatusChanged() {}

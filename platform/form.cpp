@@ -87,10 +87,6 @@ void TForm::GridFocusMoved() {
     if (binding_) binding_->GridFocusMoved();
 }
 
-void TForm::GridDescriptionChanged() {
-    if (binding_) binding_->GridDescriptionChanged();
-}
-
 void TForm::SetAccessibleStatus(std::string status) {
     if (status == accessible_status_) return;
     accessible_status_ = std::move(status);

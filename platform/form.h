@@ -107,7 +107,6 @@ public:
     // Tell the window, for assistive technologies.
     void GridCellChanged(GridCell cell);
     void GridFocusMoved();
-    void GridDescriptionChanged();
     void LabelChanged(const TLabel& label);
     // What the form is doing, in a short phrase for assistive technologies: shown to them as the
     // window's status bar (none while empty), with no pixel of its own on the screen.

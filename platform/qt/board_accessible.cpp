@@ -544,14 +544,6 @@ void FormAccessibility::StatusChanged() {
     }
 }
 
-void FormAccessibility::GridDescriptionChanged() {
-    if (!QAccessible::isActive()) return;
-    if (QAccessibleInterface* board = Board()) {
-        QAccessibleEvent changed(board, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
-    }
-}
-
 void FormAccessibility::Announce(const QString& text) {
     news_ = text;
     if (!QAccessible::isActive()) return;

@@ -1,5 +1,7 @@
 #include "platform/qt/menu_bar.h"
 
+#include <utility>
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -10,8 +12,6 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
-
-#include <utility>
 
 #include "platform/menu.h"
 #include "platform/qt/screen_pixels.h"

@@ -450,13 +450,14 @@ def orca_game(language):
     Orca's own words (the role, checked or not) are its translation's; the program's are checked."""
     speech = SPEECH[language]
     entries, board = speech["entries"], speech["board"]
+    g, r = KEYS_G_R[language]
     cell = lambda column, row: Starts(speech["cell"].format(row=row + 1, column=column + 1))  # noqa: E731
     running, paused = (Holds(speech[state].format("")) for state in ("running", "paused"))
     news = lambda text: Holds(text)  # noqa: E731
     status_bar = ["Insert+KP_Enter+KP_Enter"]  # Orca's status bar command: Orca+KP_Enter twice
     return [
         # Before Set points the board says what lays one out; G says the state.
-        (["g"], [news(speech["not started"].format(0))]),
+        ([g], [news(speech["not started"].format(0))]),
         (["F10"], [f"{entries[0]}."]), (["Right"], [f"{entries[1]}."]), (["Right"], [f"{entries[2]}."]),
         (["Right"], [f"{entries[3]}."]),
         # Set points: the keyboard back on the board, its cursor shown on the top left cell.
@@ -465,22 +466,28 @@ def orca_game(language):
         (["Right"], [cell(1, 0)]), (["space"], [ORCA_CHECKED[language]]),
         (["Right"], [cell(2, 0)]), (["space"], [ORCA_CHECKED[language]]),
         (["space"], [ORCA_NOT_CHECKED[language]]), (["space"], [ORCA_CHECKED[language]]),
-        (["r"], [news(speech["row"].format(row=1, alive=3, columns=speech["to"].format(1, 3)))]),
+        ([r], [news(speech["row"].format(row=1, alive=3, columns=speech["to"].format(1, 3)))]),
         (["Up"], [cell(2, 24)]), (["Down"], [cell(2, 0)]),
         # Start game: where the keyboard is, then the state; the blinker's first generation kills
         # the cell under the cursor, its second brings it back.
         (["F10"], [f"{entries[0]}."]), (["Return"], [cell(2, 0), news(speech["running"].format(0))]),
         ([], [ORCA_NOT_CHECKED[language], ORCA_CHECKED[language]]),
-        (["g"], [running]),
+        ([g], [running]),
         (status_bar, [running]),
         (["F10"], [f"{entries[0]}."]), (["Right"], [f"{entries[1]}."]), (["Return"], [cell(2, 0), paused]),
         (status_bar, [paused]),
-        (["g"], [paused]),
+        ([g], [paused]),
         (["F10"], [f"{entries[0]}."]), (["Right"], [f"{entries[1]}."]), (["Right"], [f"{entries[2]}."]),
         (["Return"], [cell(2, 0), running]),
         (["Escape"], [f"{board}."]),  # the cursor hidden: the board, said in short
         (["F10"], [f"{entries[0]}."]), (["Left"], [f"{entries[5]}."]),
     ]
+
+
+# The keys G and R as the player presses them: under the Russian locale with a Russian keyboard
+# layout, whose letters there are П and К.
+KEYS_G_R = {"en": ("g", "r"), "ru": ("Cyrillic_pe", "Cyrillic_ka")}
+LAYOUTS = {"en": "us", "ru": "ru"}
 
 
 # Orca's own words for a check box's state, in its translations.
@@ -503,12 +510,14 @@ def scenario_orca(session, args):
     before Set points, the menu entries as F10 and the arrows move through them, the cursor's cells,
     each toggle's new state, a row summed up (R), the state and the count on request (G, and Orca's
     status bar command), Start game, Pause and Continue life each heard as the new state, and a
-    generation's change of the cell under the cursor."""
+    generation's change of the cell under the cursor. Under the Russian locale the keyboard has a
+    Russian layout, and G and R are its П and К."""
     others = subprocess.run(["pgrep", "-x", "orca"], capture_output=True, text=True).stdout.split()
     check(not others or ORCA_ALONE, f"another Orca runs already (pids {others}): Orca waits until it ends")
     orca = Orca(session)
     orca.ready()
     session.run(["xdotool", "mousemove", "0", "0"])  # as in scenario_focus_events
+    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])  # the player's keyboard
     game = start(session, args)
     life_e2e.focus_window(session, game.form)
     transcript = orca.wait_for(Starts(said("window")), "the window got the focus", 15)
@@ -611,7 +620,7 @@ def main():
         if args.wm != "none":
             tools.append(args.wm)
         if args.scenario == "orca":
-            tools += ["orca", "pgrep"]
+            tools += ["orca", "pgrep", "setxkbmap"]
         if args.dpi is not None:
             tools.append("xrdb")
         require_tools(tools)

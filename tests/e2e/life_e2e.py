@@ -458,7 +458,12 @@ def scenario_fixed_border(session, args):
                                                f"{held[-1][0]} x {held[-1][1]}, not {width} x {height}")
             info = wait_for_designed_size(session, form, f"after a drag of {what} from {start}")
             form.origin = (info["x"], info["y"] + form.menu_height)
-            difference = picture.first_difference(form.client_picture(), empty, BOARD_BOX)
+            got = form.client_picture()
+            difference = picture.first_difference(got, empty, BOARD_BOX)
+            # Alt pressed and released for the window manager's drag reaches the window as Alt alone,
+            # which starts and leaves the menu bar by a key: the cursor may show, where it was.
+            if difference is not None and picture.same(got, with_cursor(empty, 0, 0), BOARD_BOX):
+                difference = None
             check(difference is None, f"after a drag of {what} the board differs: {difference}")
 
         handles = list(FRAME_HANDLES)

@@ -2,18 +2,18 @@
 // every accessible name and description in one language (English, or Russian under a Russian
 // locale) while the captions on the screen stay; the cursor shown as a key gives the board the
 // keyboard back; a held Space; the labels' colour under a dark palette.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPalette>
-
-#include <algorithm>
-#include <cmath>
-#include <functional>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
