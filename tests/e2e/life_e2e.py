@@ -495,6 +495,10 @@ def scenario_fixed_border(session, args):
                          info["y"] + 40 + round(fy * (info["height"] - 81)))
                 drag(session, start, (dx, dy), while_held, button=3, modifier="alt")
                 after_drag(f"the {name} with Alt and the right button", start)
+            # Escape twice leaves the menu bar if the Alts left it on, and hides the cursor: the board
+            # as it was.
+            session.run(["xdotool", "key", "--delay", "100", "Escape", "Escape"])
+            wait_for_client_picture(form, empty, BOARD_BOX, "the board after the Alt drags and Escape twice", args.work)
             checked.append("slow Alt+right button drags at the four corners outwards and at one inwards: the same")
 
         window = f"{form.window:#x}"
