@@ -26,8 +26,6 @@ public:
     virtual void GridCellChanged(GridCell) {}
     virtual void GridFocusMoved() {}
     virtual void LabelChanged(const TLabel&) {}
-    // The form's status (TForm::SetAccessibleStatus) changed.
-    virtual void StatusChanged() {}
     // Says a short text now to whoever listens (a screen reader), as news of the part that has
     // the keyboard.
     virtual void Announce(const std::string&) {}

@@ -88,9 +88,9 @@ void TForm::GridFocusMoved() {
 }
 
 void TForm::SetAccessibleStatus(std::string status) {
-    if (status == accessible_status_) return;
+    // Read when asked for (a screen reader's status bar command): no event of its own, so that a
+    // generation sends no more than it did.
     accessible_status_ = std::move(status);
-    if (binding_) binding_->StatusChanged();
 }
 
 void TForm::Announce(const std::string& text) {

@@ -536,14 +536,6 @@ QAccessibleInterface* FormAccessibility::StatusBar() {
     return Registered(status_bar_id_, MakeStatusBar, 0);
 }
 
-void FormAccessibility::StatusChanged() {
-    if (!QAccessible::isActive()) return;
-    if (QAccessibleInterface* bar = StatusBar()) {
-        QAccessibleEvent renamed(bar, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&renamed);
-    }
-}
-
 void FormAccessibility::Announce(const QString& text) {
     news_ = text;
     if (!QAccessible::isActive()) return;

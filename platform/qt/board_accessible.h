@@ -50,7 +50,6 @@ public:
     void CellChanged(GridCell place);
     void FocusMoved();
     void LabelChanged(const TLabel& label);
-    void StatusChanged();
     // Says the text to a screen reader once the event being handled is done, as a notification
     // (the client area's last part) that shows.
     void Announce(const QString& text);

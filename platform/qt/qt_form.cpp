@@ -64,8 +64,6 @@ void QtFormBinding::GridFocusMoved() { accessibility_->FocusMoved(); }
 
 void QtFormBinding::LabelChanged(const TLabel& label) { accessibility_->LabelChanged(label); }
 
-void QtFormBinding::StatusChanged() { accessibility_->StatusChanged(); }
-
 void QtFormBinding::Announce(const std::string& text) { accessibility_->Announce(QString::fromStdString(text)); }
 
 void QtFormBinding::Drawn() {

@@ -25,7 +25,6 @@ public:
     void GridCellChanged(GridCell cell) override;
     void GridFocusMoved() override;
     void LabelChanged(const TLabel& label) override;
-    void StatusChanged() override;
     void Announce(const std::string& text) override;
 
     TForm& Form() const { return form_; }
