@@ -95,12 +95,6 @@ void Surface::JoinDrawn(const PixelRect& area) {
     }
 }
 
-PixelRect Surface::TakeDrawnArea() {
-    PixelRect area{};
-    for (const PixelRect& box : TakeDrawnBoxes()) area = area.United(box);
-    return area;
-}
-
 void Surface::FillSpan(int x1, int x2, int y, Pixel pixel) {
     if (y < 0 || y >= height_) return;
     x1 = std::max(x1, 0);

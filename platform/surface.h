@@ -46,8 +46,6 @@ public:
     // What changed since the last take, as a few boxes: a change near a box joins it, one far from
     // every box starts its own, and once there are kMostBoxes the rest join the last. Forgets it.
     std::vector<PixelRect> TakeDrawnBoxes() { return std::exchange(drawn_, {}); }
-    // The box around what changed since the last take; forgets it, as TakeDrawnBoxes does.
-    PixelRect TakeDrawnArea();
 
     static constexpr int kNear = 32;  // pixels between a change and a box it joins, at most
     static constexpr std::size_t kMostBoxes = 8;

@@ -67,9 +67,9 @@ private:
 
 TEST(Application, WhatFormsReportAsTheyAreMadeIsShownOnceTheMainFormIsShown) {
     HeadlessBackend backend;
+    TForm1* form = nullptr;  // before the application, which clears it when the form goes
     TApplication application(backend, "/usr/games/life");
     backend.Clock().SetRefusing(true);
-    TForm1* form = nullptr;
     application.CreateForm(form);
     EXPECT_TRUE(backend.ErrorBoxes().empty());
     application.Run();
@@ -81,9 +81,9 @@ TEST(Application, WhatFormsReportAsTheyAreMadeIsShownOnceTheMainFormIsShown) {
 
 TEST(Application, AnErrorReportedBeforeTheMainFormIsShownComesAfterTheHeldOnes) {
     HeadlessBackend backend;
+    TForm1* form = nullptr;  // before the application, which clears it when the form goes
     TApplication application(backend, "/usr/games/life");
     backend.Clock().SetRefusing(true);
-    TForm1* form = nullptr;
     application.CreateForm(form);
     TMenuItem item("x");
     item.OnClick = [] { throw std::runtime_error("Out of paper"); };
@@ -99,9 +99,9 @@ TEST(Application, AFormThatCannotBeMadeRaisesItsErrorAndLeavesNoForm) {
     // What the program's main block's last handler then does: shows what the form reported
     // before it failed, then the error itself.
     HeadlessBackend backend;
+    FormThatCannotBeMade* form = nullptr;  // before the application, which clears it when the form goes
     TApplication application(backend, "/usr/games/life");
     backend.Clock().SetRefusing(true);
-    FormThatCannotBeMade* form = nullptr;
     try {
         application.CreateForm(form);
         FAIL() << "no error raised";

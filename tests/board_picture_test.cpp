@@ -10,6 +10,13 @@ struct BoardSurface {
     Surface surface{677, 545, clSkyBlue};
     TCanvas canvas{surface};
     BoardPicture picture{canvas};
+
+    // The box around what the surface marks as changed since the last take; forgets it.
+    PixelRect TakeDrawnArea() {
+        PixelRect area{};
+        for (const PixelRect& box : surface.TakeDrawnBoxes()) area = area.United(box);
+        return area;
+    }
 };
 
 TEST(BoardPicture, EmptyBoard) {
@@ -58,10 +65,10 @@ TEST(BoardPicture, DiscsOnTheBareBackgroundLeaveTheGridAlone) {
     // Without Set points a disc lands on the sky blue: only its own 18 x 18 box changes.
     BoardSurface board;
     board.picture.DrawLiveCell(31, 24);
-    const PixelRect changed = board.surface.TakeDrawnArea();
+    const PixelRect changed = board.TakeDrawnArea();
     EXPECT_EQ(changed, (PixelRect{0, 0, 677, 545}));  // the surface starts as changed
     board.picture.DrawDeadCell(2, 3);
-    EXPECT_EQ(board.surface.TakeDrawnArea(), (PixelRect{56, 76, 74, 94}));
+    EXPECT_EQ(board.TakeDrawnArea(), (PixelRect{56, 76, 74, 94}));
     EXPECT_EQ(board.surface.At(55, 85), PixelFromColor(clSkyBlue));
     EXPECT_EQ(board.surface.At(65, 85), PixelFromColor(clWhite));
 }

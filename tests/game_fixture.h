@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "formats.h"
+#include "headless_backend.h"
 #include "platform/application.h"
-#include "platform/headless_backend.h"
 #include "window/Unit1.h"
 
 // A fresh game window on the stand-in window system, its clock at 0 when the window is created.

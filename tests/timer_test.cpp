@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "headless_backend.h"
 #include "platform/application.h"
-#include "platform/headless_backend.h"
 #include "platform/timer.h"
 
 namespace {

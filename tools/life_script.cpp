@@ -18,11 +18,11 @@
 #include "formats.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/qt/qt_driver.h"
 #include "platform/qt/qt_form.h"
-#include "platform/virtual_clock.h"
 #include "qt_drive.h"
+#include "qt_driver.h"
 #include "script.h"
+#include "virtual_clock.h"
 #include "window/Unit1.h"
 
 namespace {

@@ -292,7 +292,8 @@ void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& wind
         text.replace(QLatin1Char('&'), QLatin1String("&&"));  // no accelerators
         QAction* action = bar.addAction(text);
         action->setProperty(kAccessibleName, QString::fromStdString(item->AccessibleName));
-        QObject::connect(action, &QAction::triggered, [item] { item->Click(); });
+        // The bar stands for the form's menu: with it goes the connection to the menu's item.
+        QObject::connect(action, &QAction::triggered, &bar, [item] { item->Click(); });
     }
     bar.setFont(MenuFont(bar, width));
 }

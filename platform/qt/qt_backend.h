@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QLocale>
-#include <QTranslator>
-
 #include "platform/backend.h"
 #include "platform/qt/qt_fonts.h"
 
+class QApplication;
+class QLocale;
+class QTranslator;
 class QtTimerService;
 class X11ButtonPositions;
 
@@ -49,7 +48,7 @@ private:
     std::unique_ptr<QtTimerService> qt_timers_;
     std::unique_ptr<X11ButtonPositions> button_positions_;
     TimerService* timers_ = nullptr;
-    QTranslator translator_;
+    std::unique_ptr<QTranslator> translator_;
     bool translator_installed_ = false;
     QtFonts fonts_;
     bool in_message_loop_ = false;

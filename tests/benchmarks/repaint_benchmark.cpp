@@ -26,11 +26,11 @@
 #include "median_reporter.h"
 
 #include "platform/application.h"
-#include "platform/qt/qt_backend.h"
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_form.h"
-#include "platform/virtual_clock.h"
+#include "virtual_clock.h"
 #include "window/Unit1.h"
 
 namespace {

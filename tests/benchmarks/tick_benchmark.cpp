@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "headless_backend.h"
 #include "platform/application.h"
-#include "platform/headless_backend.h"
 #include "window/Unit1.h"
 
 namespace {

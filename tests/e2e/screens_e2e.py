@@ -329,11 +329,12 @@ def scenario_icon_name(session, args):
 
 # -- start-up without a display, and a closed standard error ----------------------------------
 
-def run_without_display(life, env, work_dir):
-    """The program's exit code and its output, run where it finds no display."""
+def run_without_display(life, env, work_dir, name=None):
+    """The program's exit code and its output, run where it finds no display; started under
+    another name (its argv[0]) if given, as `exec -a` does."""
     try:
-        done = subprocess.run([life], stdin=subprocess.DEVNULL, capture_output=True, env=env, cwd=work_dir,
-                              timeout=10)
+        done = subprocess.run([name or life], executable=life, stdin=subprocess.DEVNULL, capture_output=True,
+                              env=env, cwd=work_dir, timeout=10)
     except subprocess.TimeoutExpired:
         raise TestFailure("the program was still running 10 s after a start without a display") from None
     return done.returncode, done.stdout.decode("utf-8", "replace") + done.stderr.decode("utf-8", "replace")
@@ -342,8 +343,9 @@ def run_without_display(life, env, work_dir):
 def scenario_no_display(args):
     """Without a display to reach, the program says in one line which it tried and ends with 1:
     neither variable set; both naming displays that are not there; a platform list that names
-    none (QT_QPA_PLATFORM=";;"); names from the environment that are long and full of escape
-    sequences, which the line repeats quoted, cut short and escaped."""
+    none (QT_QPA_PLATFORM=";;"); names from the environment, and the program's own name (argv[0]),
+    that are long and full of escape sequences, which the line repeats quoted, cut short and
+    escaped."""
     runtime = os.path.join(args.work, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     base = {name: value for name, value in os.environ.items()
@@ -351,21 +353,28 @@ def scenario_no_display(args):
     base["XDG_RUNTIME_DIR"] = runtime
     absent = next(n for n in range(990, 90, -1) if not os.path.exists(f"/tmp/.X11-unix/X{n}"))
     hostile = "\x1b[2J\x1b]0;owned\x07\r\n" + "A" * 90
-    cases = [  # what, the variables, what the line must say
-        ("neither DISPLAY nor WAYLAND_DISPLAY set", {}, ["DISPLAY is not set", "WAYLAND_DISPLAY is not set"]),
+    # The line begins with the program's name as Application's title has it: the executable's
+    # name without its path and suffix, its first letter as it is and the rest in lower case.
+    plain = '"life": no display to show the window on: '
+    cases = [  # what, the variables, the program's name (None: its path), how the line begins, what it must say
+        ("neither DISPLAY nor WAYLAND_DISPLAY set", {}, None, plain, ["DISPLAY is not set", "WAYLAND_DISPLAY is not set"]),
         (f"DISPLAY=:{absent} and WAYLAND_DISPLAY=wayland-absent, neither there",
-         {"DISPLAY": f":{absent}", "WAYLAND_DISPLAY": "wayland-absent"},
+         {"DISPLAY": f":{absent}", "WAYLAND_DISPLAY": "wayland-absent"}, None, plain,
          [f'DISPLAY=":{absent}"', 'WAYLAND_DISPLAY="wayland-absent" cannot be reached at "' + runtime[:40]]),
-        ('QT_QPA_PLATFORM=";;", no display', {"QT_QPA_PLATFORM": ";;"},
+        ('QT_QPA_PLATFORM=";;", no display', {"QT_QPA_PLATFORM": ";;"}, None, plain,
          ["DISPLAY is not set", "WAYLAND_DISPLAY is not set"]),
         ("DISPLAY, WAYLAND_DISPLAY and XDG_RUNTIME_DIR of some 100 KB each, full of escape sequences",
          {"DISPLAY": hostile * 1000, "WAYLAND_DISPLAY": hostile * 1000, "XDG_RUNTIME_DIR": "/run/absent/" + hostile * 1000},
+         None, plain,
          ['DISPLAY="\\x1B[2J\\x1B]0;owned\\x07\\x0D\\x0AAAAA', 'WAYLAND_DISPLAY="\\x1B[2J',
           'at "/run/absent/\\x1B[2J', "\u2026\""]),
+        ("started under a name of some 100 KB full of escape sequences, neither variable set",
+         {}, "/usr/games/" + hostile * 1000, '"\\x1B[2j\\x1B]0;owned\\x07\\x0D\\x0Aaaaa',
+         ['aaa\u2026": no display to show the window on: DISPLAY is not set']),
     ]
     checked = []
-    for what, variables, said in cases:
-        code, output = run_without_display(args.life, dict(base, **variables), args.work)
+    for what, variables, name, begins, said in cases:
+        code, output = run_without_display(args.life, dict(base, **variables), args.work, name)
         lines = [line for line in output.splitlines() if line.strip()]
         check(code == 1, f"{what}: exit code {code}, expected 1; it said {output[:500]!r}")
         check(len(lines) == 1, f"{what}: {len(lines)} lines of output, expected one: {output[:500]!r}")
@@ -374,8 +383,9 @@ def scenario_no_display(args):
         raw = [c for c in line if not (" " <= c <= "~" or c == "\u2026")]
         check(not raw, f"{what}: the line holds {raw[:5]!r} raw: {line!r}")
         check(not line.rstrip().endswith(":"), f"{what}: nothing after the colon: {line!r}")
-        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-            check(name in line, f"{what}: the line does not name {name}: {line!r}")
+        check(line.startswith(begins), f"{what}: the line does not begin with {begins!r}: {line!r}")
+        for variable in ("DISPLAY", "WAYLAND_DISPLAY"):
+            check(variable in line, f"{what}: the line does not name {variable}: {line!r}")
         for words in said:
             check(words in line, f"{what}: the line does not say {words!r}: {line!r}")
         checked.append(f"{what}: exit code 1, {line!r}")

@@ -14,8 +14,8 @@
 
 #include "game_model.h"
 #include "platform/application.h"
-#include "platform/virtual_clock.h"
 #include "random_events.h"
+#include "virtual_clock.h"
 #include "window/Unit1.h"
 
 namespace model {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "platform/menu.h"
-#include "platform/virtual_clock.h"
+#include "virtual_clock.h"
 
 namespace script {
 

@@ -1,7 +1,7 @@
 #include "qt_drive.h"
 
-#include "platform/qt/qt_driver.h"
-#include "platform/virtual_clock.h"
+#include "qt_driver.h"
+#include "virtual_clock.h"
 
 namespace script {
 

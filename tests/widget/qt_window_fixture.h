@@ -3,12 +3,12 @@
 #include <QImage>
 
 #include "platform/application.h"
-#include "platform/qt/qt_backend.h"
-#include "platform/qt/qt_driver.h"
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
+#include "platform/qt/qt_backend.h"
 #include "platform/qt/qt_form.h"
-#include "platform/virtual_clock.h"
+#include "qt_driver.h"
+#include "virtual_clock.h"
 #include "window/Unit1.h"
 
 // The one Qt backend of the test program, on Qt's offscreen platform.

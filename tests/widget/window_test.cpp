@@ -227,7 +227,7 @@ TEST(Window, TimerFailureShowsAModalErrorBoxAndTheProgramGoesOn) {
     // Answers the box once it is up, as the user would.
     QTimer answer;
     answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) return;
         answer.stop();

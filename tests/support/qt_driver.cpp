@@ -1,4 +1,4 @@
-#include "platform/qt/qt_driver.h"
+#include "qt_driver.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/virtual_clock.h"
+#include "virtual_clock.h"
 
 // The window system stood in for: time from a virtual clock, error boxes recorded and dismissed,
 // text measured with a fixed advance per character, windows that exist only as their surfaces and

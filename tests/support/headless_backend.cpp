@@ -1,4 +1,4 @@
-#include "platform/headless_backend.h"
+#include "headless_backend.h"
 
 #include <cstdlib>
 
