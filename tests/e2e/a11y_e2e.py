@@ -527,6 +527,12 @@ def scenario_orca(session, args):
         press(session, keys)
         for utterance in expected:
             transcript += orca.wait_for(utterance, " ".join(keys) or "a generation")
+    # Short after each command and Escape: the board's hint only before Set points, the window's
+    # description only as the window takes the focus, nothing of them after a command.
+    hints = [line for line in transcript if line == said("hint")]
+    check(len(hints) == 1, f"the board's hint was said {len(hints)} times: {transcript}")
+    described = [line for line in transcript if line == game.frame.description]
+    check(len(described) <= 1, f"the window's description was said {len(described)} times")
     # Orca's words are in the locale's language too where it has them: nothing of the program's
     # own is spoken in the other language.
     foreign = [line for line in transcript if (LANGUAGE == "en" and any("\u0400" <= ch <= "\u04ff" for ch in line))]
