@@ -75,7 +75,7 @@ void Game::FormClick(TPoint release_point) {
 
 void Game::FormKeyDown(int key) {
     if (key == VK_G) {
-        form_.Announce(StatusPhrase());
+        TellStatus(true);
         return;
     }
     if (State.PointsSet != 1) return;
@@ -143,7 +143,9 @@ std::string Game::CellName(GridCell cell) const {
 std::string Game::StatusPhrase() const {
     const std::string count = std::to_string(State.Generation);
     if (State.GameStarted != 1) return FillIn(Translate("Game", "Not started, generation %1"), {count});
-    if (Timer1.Enabled()) return FillIn(Translate("Game", "Running, generation %1"), {count});
+    // Running only while the timer is armed: one that could not be had counts as enabled but
+    // brings no generation.
+    if (Timer1.Enabled() && Timer1.Running()) return FillIn(Translate("Game", "Running, generation %1"), {count});
     return FillIn(Translate("Game", "Paused, generation %1"), {count});
 }
 

@@ -78,6 +78,34 @@ TEST(GameStatus, FollowsTheCommandsAndTheCount) {
     }
 }
 
+TEST(GameStatus, ATimerThatCouldNotBeHadIsNotRunning) {
+    GameWindow window;
+    window.Choose(4);
+    window.Clock().SetRefusing(true);
+    window.Choose(1);  // the error box; the game not started
+    window.Clock().SetRefusing(false);
+    window.Choose(1);  // counted enabled already: no timer asked for, no generation comes
+    EXPECT_EQ(window.State().GameStarted, 1);
+    EXPECT_EQ(window.form->AccessibleStatus(), "Paused, generation 0");
+    window.Choose(2);
+    window.Choose(3);  // tries again
+    EXPECT_EQ(window.form->AccessibleStatus(), "Running, generation 0");
+}
+
+TEST(GameStatus, GSaysTheStateAsItIsAfterATickCouldNotArmTheTimer) {
+    GameWindow lost;
+    lost.Choose(4);
+    lost.Choose(1);
+    lost.Clock().Advance(500);
+    lost.Clock().SetRefusing(true);
+    lost.Clock().Advance(500);
+    ASSERT_EQ(lost.State().Generation, 1);
+    lost.backend.NoteAccessibility();
+    lost.form->KeyDown(VK_G);
+    EXPECT_EQ(lost.backend.Announcements(), std::vector<std::string>{"Paused, generation 1"});
+    EXPECT_EQ(lost.form->AccessibleStatus(), "Paused, generation 1");
+}
+
 TEST(GameStatus, GSaysTheStateAtAnyTimeAndRTheCursorsRow) {
     GameWindow window;
     window.backend.NoteAccessibility();
