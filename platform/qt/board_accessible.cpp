@@ -45,6 +45,11 @@ PixelRect GridBounds(const AccessibleGrid& grid) {
     return grid.CellBounds({0, 0}).United(grid.CellBounds({grid.Columns() - 1, grid.Rows() - 1}));
 }
 
+// What a screen reader reads for a label (defined at the end of the file).
+QString SpokenText(const TLabel& label);
+QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int);
+QAccessibleInterface* MakeNews(FormAccessibility& owner, int);
+
 // The window, as Qt's own but for where it is.
 class WindowAccessible final : public QAccessibleWidget {
 public:
@@ -315,7 +320,7 @@ private:
         const std::vector<TLabel*>& labels = owner_.Form().Labels();
         return index_ < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(index_)] : nullptr;
     }
-    QString Caption() const { return isValid() ? FromUtf8(Label()->Caption()) : QString(); }
+    QString Caption() const { return isValid() ? SpokenText(*Label()) : QString(); }
 
     int index_;
 };
@@ -339,7 +344,7 @@ QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
 
 FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
     : QObject(&client), client_(client), form_(form) {
-    for (const TLabel* label : form_.Labels()) label_captions_.push_back(FromUtf8(label->Caption()));
+    for (const TLabel* label : form_.Labels()) label_captions_.push_back(SpokenText(*label));
     client_.installEventFilter(this);
 }
 
@@ -360,13 +365,15 @@ FormAccessibility::~FormAccessibility() {
     }
     if (board_id_ != 0) QAccessible::deleteAccessibleInterface(board_id_);
     if (no_cell_id_ != 0) QAccessible::deleteAccessibleInterface(no_cell_id_);
+    if (status_bar_id_ != 0) QAccessible::deleteAccessibleInterface(status_bar_id_);
+    if (news_id_ != 0) QAccessible::deleteAccessibleInterface(news_id_);
 }
 
 const AccessibleGrid* FormAccessibility::Grid() const { return form_.Grid; }
 AccessibleGrid* FormAccessibility::Grid() { return form_.Grid; }
 
 int FormAccessibility::PartCount() const {
-    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size());
+    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size()) + (HasStatusBar() ? 1 : 0) + 1;
 }
 
 QAccessibleInterface* FormAccessibility::Part(int index) {
@@ -374,6 +381,9 @@ QAccessibleInterface* FormAccessibility::Part(int index) {
         if (index == 0) return Board();
         --index;
     }
+    const int labels = static_cast<int>(form_.Labels().size());
+    if (HasStatusBar() && index == labels) return StatusBar();
+    if (index == labels + (HasStatusBar() ? 1 : 0)) return News();
     return Label(index);
 }
 
@@ -382,6 +392,9 @@ int FormAccessibility::IndexOfPart(const QAccessibleInterface* part) const {
     const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(part));
     const int first_label = Grid() != nullptr ? 1 : 0;
     if (first_label == 1 && id == board_id_) return 0;
+    const int after_labels = first_label + static_cast<int>(form_.Labels().size());
+    if (HasStatusBar() && id == status_bar_id_) return after_labels;
+    if (id == news_id_ && news_id_ != 0) return after_labels + (HasStatusBar() ? 1 : 0);
     for (std::size_t i = 0; i < label_ids_.size(); ++i) {
         if (label_ids_[i] == id) return first_label + static_cast<int>(i);
     }
@@ -474,7 +487,7 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
     if (index == static_cast<int>(labels.size())) return;
     label_captions_.resize(labels.size());
     QString& told = label_captions_[static_cast<std::size_t>(index)];
-    const QString caption = FromUtf8(label.Caption());
+    const QString caption = SpokenText(label);
     if (caption == told) return;
     told = caption;
     if (!QAccessible::isActive()) return;
@@ -484,3 +497,96 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
 }
 
 void InstallAccessibleFactory() { QAccessible::installFactory(AccessibleFactory); }
+
+// -- the status bar and what is said on request -----------------------------------------------
+
+namespace {
+
+QString SpokenText(const TLabel& label) {
+    return FromUtf8(label.AccessibleName.empty() ? label.Caption() : label.AccessibleName);
+}
+
+// The form's status (TForm::AccessibleStatus) as a status bar, as desktop programs show their
+// counters, where a screen reader's status bar command finds it: over the labels' row, with no
+// pixel of its own.
+class StatusBarAccessible final : public VirtualAccessible {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return owner_.HasStatusBar(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override {
+        return text == QAccessible::Name ? FromUtf8(owner_.Form().AccessibleStatus()) : QString();
+    }
+    QRect rect() const override {
+        PixelRect row{};
+        for (const TLabel* label : owner_.Form().Labels()) row = row.Empty() ? label->Bounds() : row.United(label->Bounds());
+        return row.Empty() ? QRect() : ScreenRect(owner_.Client(), row);
+    }
+    QAccessible::Role role() const override { return QAccessible::StatusBar; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int) { return new StatusBarAccessible(owner); }
+
+// The last thing said on request (FormAccessibility::Announce), as a notification.
+class NewsAccessible final : public VirtualAccessible {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return true; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override { return text == QAccessible::Name ? owner_.LastNews() : QString(); }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* MakeNews(FormAccessibility& owner, int) { return new NewsAccessible(owner); }
+
+}  // namespace
+
+bool FormAccessibility::HasStatusBar() const { return !form_.AccessibleStatus().empty(); }
+
+QAccessibleInterface* FormAccessibility::StatusBar() {
+    if (!HasStatusBar()) return nullptr;
+    return Registered(status_bar_id_, MakeStatusBar, 0);
+}
+
+void FormAccessibility::Announce(const QString& text) {
+    news_ = text;
+    if (!QAccessible::isActive()) return;
+    // Once the event being handled is done: a menu command's news come after the window has told
+    // where the keyboard is back. Qt 6.4 has no announcement event, and tells a changed name or
+    // description without its text; Orca speaks a notification as it shows, after what it is
+    // saying, and keeps it in its list of notifications.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QAccessibleInterface* news = News()) {
+                QAccessibleEvent shown(news, QAccessible::ObjectShow);
+                QAccessible::updateAccessibility(&shown);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QAccessibleInterface* FormAccessibility::News() { return Registered(news_id_, MakeNews, 0); }

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "platform/application.h"
 #include "platform/qt/qt_form.h"
@@ -35,7 +37,8 @@ QtBackend::QtBackend(std::string program_name)
       qt_argv_{program_name_.data(), nullptr},
       application_(MakeApplication(qt_argc_, qt_argv_.data())),
       qt_timers_(std::make_unique<QtTimerService>()),
-      button_positions_(std::make_unique<X11ButtonPositions>()) {
+      button_positions_(std::make_unique<X11ButtonPositions>()),
+      translator_(std::make_unique<QTranslator>()) {
     timers_ = qt_timers_.get();
     QCoreApplication::setApplicationName(QString::fromStdString(ApplicationTitleFromPath(program_name_)));
     QGuiApplication::setDesktopFileName(QStringLiteral("life"));
@@ -47,6 +50,19 @@ QtBackend::QtBackend(std::string program_name)
         if (QFile::exists(name)) icon.addFile(name, QSize(size, size));
     }
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    UseLanguage(QLocale::system());
+}
+
+bool QtBackend::UseLanguage(const QLocale& locale) {
+    if (translator_installed_) QCoreApplication::removeTranslator(translator_.get());
+    // The build embeds translations/life_LANGUAGE.ts, compiled, as :/i18n/life_LANGUAGE.qm.
+    translator_installed_ = translator_->load(locale, QStringLiteral("life"), QStringLiteral("_"), QStringLiteral(":/i18n")) &&
+                            QCoreApplication::installTranslator(translator_.get());
+    return translator_installed_;
+}
+
+std::string QtBackend::Translate(const char* context, const char* source_text) {
+    return QCoreApplication::translate(context, source_text).toStdString();
 }
 
 QtBackend::~QtBackend() {

@@ -240,9 +240,11 @@ def scenario_play(session, x_session, args):
     for _ in range(3):
         session.keys(keys.KEY_RIGHT)
     session.keys(keys.KEY_ENTER)
-    life_e2e.wait_for_client_picture(form, empty, life_e2e.ABOVE_LABELS, "the empty board after F10, Right x 3, "
-                                     "Return", args.work)
-    checked.append("F10, Right, Right, Right, Return chose Set points: the empty board")
+    # Back from the menu bar by a key, the board shows its cursor on the top left cell.
+    life_e2e.wait_for_client_picture(form, life_e2e.with_cursor(empty, 0, 0), life_e2e.ABOVE_LABELS,
+                                     "the empty board after F10, Right x 3, Return, the cursor on the top left cell",
+                                     args.work)
+    checked.append("F10, Right, Right, Right, Return chose Set points: the empty board, the cursor shown")
     drawing = picture.BoardDrawing(empty, disc)
     live = set()
     cell = (7, 4)

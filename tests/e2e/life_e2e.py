@@ -458,7 +458,12 @@ def scenario_fixed_border(session, args):
                                                f"{held[-1][0]} x {held[-1][1]}, not {width} x {height}")
             info = wait_for_designed_size(session, form, f"after a drag of {what} from {start}")
             form.origin = (info["x"], info["y"] + form.menu_height)
-            difference = picture.first_difference(form.client_picture(), empty, BOARD_BOX)
+            got = form.client_picture()
+            difference = picture.first_difference(got, empty, BOARD_BOX)
+            # Alt pressed and released for the window manager's drag reaches the window as Alt alone,
+            # which starts and leaves the menu bar by a key: the cursor may show, where it was.
+            if difference is not None and picture.same(got, with_cursor(empty, 0, 0), BOARD_BOX):
+                difference = None
             check(difference is None, f"after a drag of {what} the board differs: {difference}")
 
         handles = list(FRAME_HANDLES)
@@ -490,6 +495,10 @@ def scenario_fixed_border(session, args):
                          info["y"] + 40 + round(fy * (info["height"] - 81)))
                 drag(session, start, (dx, dy), while_held, button=3, modifier="alt")
                 after_drag(f"the {name} with Alt and the right button", start)
+            # Escape twice leaves the menu bar if the Alts left it on, and hides the cursor: the board
+            # as it was.
+            session.run(["xdotool", "key", "--delay", "100", "Escape", "Escape"])
+            wait_for_client_picture(form, empty, BOARD_BOX, "the board after the Alt drags and Escape twice", args.work)
             checked.append("slow Alt+right button drags at the four corners outwards and at one inwards: the same")
 
         window = f"{form.window:#x}"
@@ -678,9 +687,11 @@ def scenario_menu_keyboard(session, args):
     session.run(["xdotool", "mousemove", "0", "0"])
 
     session.run(["xdotool", "key", "Return"])
-    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Return on Set points", args.work)
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), BOARD_BOX,
+                            "the empty board after Return on Set points, the cursor on the top left cell", args.work)
     watch.wait_for(None, "Return")
-    checked.append("Return chose Set points: the empty board drawn, no entry highlighted")
+    checked.append("Return chose Set points: the empty board drawn with the cursor on its top left cell (the keys "
+                   "gave it the keyboard back), no entry highlighted")
 
     form.click_client(20 * 4 + 25, 20 * 4 + 25)  # a live cell, so that Set points shows again
     check(wait_until("the clicked cell", lambda: not picture.same(form.client_picture(), empty, BOARD_BOX), 5),
@@ -689,9 +700,11 @@ def scenario_menu_keyboard(session, args):
     session.run(["xdotool", "key", "--delay", "50", "F10", "Left", "Left", "Left"])
     watch.wait_for(SET_POINTS, "F10 Left Left Left")
     session.run(["xdotool", "key", "space"])
-    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Space on Set points", args.work)
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), BOARD_BOX,
+                            "the empty board after Space on Set points, the cursor on the top left cell", args.work)
     watch.wait_for(None, "Space")
-    checked.append("after a click drew a cell, F10 Left Left Left and Space chose Set points: the empty board again")
+    checked.append("after a click drew a cell, F10 Left Left Left and Space chose Set points: the empty board again, "
+                   "the cursor shown")
 
     session.run(["xdotool", "key", "--delay", "50", "F10", "Left"])
     watch.wait_for(EXIT_GAME, "F10 Left")
@@ -774,6 +787,14 @@ def cursor_ring(column, row):
             if x < left + 2 or x >= right - 2 or y < top + 2 or y >= bottom - 2]
 
 
+def with_cursor(board, column, row):
+    """A copy of a board's picture with the cursor's outline round a cell."""
+    shown = board.copy()
+    for x, y in cursor_ring(column, row):
+        shown.set_pixel(x, y, CURSOR_RED)
+    return shown
+
+
 def scenario_keyboard_play(session, args):
     """A game played with the keyboard alone: F10 to Set points, the arrows and Space to lay a row of
     three cells across the seam, Start game, and the row turns into a column."""
@@ -784,15 +805,11 @@ def scenario_keyboard_play(session, args):
     focus_window(session, form)
     key = ["xdotool", "key", "--delay", "40"]
     session.run(key + ["F10", "Right", "Right", "Right", "Return"])
-    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10 and Set points", args.work)
-    checked = ["F10 Right Right Right Return: Set points"]
-
-    # The first arrow shows the cursor on the top left cell; seven more take it to row 7, and Left
-    # twice round the seam to column 30.
-    session.run(key + ["Down"])
-    shot = wait_until("the cursor's outline on cell (0, 0)", lambda: (lambda shot: shot if all(
-        shot.pixel(x, y) == CURSOR_RED for x, y in cursor_ring(0, 0)) else None)(form.client_picture()), 5)
-    check(picture.same(shot, empty, (40, 40, 655, 515)), "the first arrow changed the board away from the cursor")
+    # Back from the menu bar by a key, the board shows the cursor on the top left cell; seven arrows
+    # take it to row 7, and Left twice round the seam to column 30.
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), ABOVE_LABELS,
+                            "the empty board after F10 and Set points, the cursor on the top left cell", args.work)
+    checked = ["F10 Right Right Right Return: Set points, the cursor shown on cell (0, 0)"]
     # Space twice on (0, 0) first: a cell drawn dead leaves the pen white for the discs after it.
     session.run(key + ["space", "space"] + ["Down"] * 7 + ["Left", "Left", "space", "Right", "space", "Right", "space",
                                                            "Escape"])
@@ -803,13 +820,14 @@ def scenario_keyboard_play(session, args):
     laid = drawing.snapshot()
     wait_for_client_picture(form, laid, ABOVE_LABELS, "the row laid with the arrows and Space, the cursor hidden",
                             args.work)
-    checked.append(f"Down, Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
+    checked.append(f"Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
                    f"{KEYBOARD_ROW} alive, "
                    "drawn as clicks draw them, the cursor gone without a trace")
 
     check(picture.step(live) == KEYBOARD_COLUMN, "this test's own rule is wrong")
     drawing.generation(KEYBOARD_COLUMN)
-    expected = [laid, drawing.snapshot()]
+    # Start game from the keys shows the cursor again where Escape hid it, on (0, 7).
+    expected = [with_cursor(laid, 0, 7), with_cursor(drawing.snapshot(), 0, 7)]
     clicked = time.monotonic()
     session.run(key + ["F10", "Return"])
     seen = watch_generations(form, expected, clicked, 1, args.work)
@@ -879,6 +897,64 @@ def watch_generations(form, expected, clicked, wanted, work_dir):
         check(time.monotonic() < deadline, f"generation {wanted} not on screen 10 s after Start game: seen {seen}")
 
 
+def contrast(a, b):
+    """The contrast ratio of two colours (r, g, b), as WCAG counts it."""
+    def luminance(rgb):
+        def channel(value):
+            c = value / 255
+            return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+        r, g, b = (channel(v) for v in rgb)
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+# qt6ct's dark scheme for Qt programs, as a user picks it in its settings (Debian's qt6ct).
+QT6CT_DARK = """[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+"""
+
+
+def scenario_dark_scheme(session, args):
+    """Under a dark colour scheme, as a user gets one for Qt programs (qt6ct's "darker", through
+    QT_QPA_PLATFORMTHEME=qt6ct), the form keeps its own colours: the caption «Поколение:» is black on
+    the sky blue (at least 4.5:1), read from the screen, while the scheme does darken the menu bar."""
+    require_tools(["import"])
+    check(os.path.exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so") or
+          os.path.exists("/usr/share/qt6ct/colors/darker.conf"), "no qt6ct (Debian package qt6ct)")
+    config = os.path.join(args.work, "config")
+    os.makedirs(os.path.join(config, "qt6ct"), exist_ok=True)
+    with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as f:
+        f.write(QT6CT_DARK)
+    env = dict(session.env, QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=config)
+    program = session.start_program(args.life, env=env)
+    window = session.find_window(program, TITLE)
+    caption = (224, 520, 96, 25)  # the caption's box in client pixels: "Поколение:" in 20 px Times
+
+    def shown():
+        info = session.window_info(window)
+        menu = info["height"] - CLIENT_HEIGHT
+        shot = session.screenshot()
+        left, top = info["x"], info["y"] + menu
+        if shot.pixel(left, top) != SKY_BLUE:
+            return None
+        box = [shot.pixel(left + x, top + y) for y in range(caption[1], caption[1] + caption[3])
+               for x in range(caption[0], caption[0] + caption[2])]
+        if all(p == SKY_BLUE for p in box):
+            return None
+        bar = shot.pixel(info["x"] + info["width"] - 3, info["y"] + menu // 2)  # the bar right of its entries
+        return box, bar
+
+    box, bar = wait_until("the window and its caption on the screen", shown, 10, interval=0.2)
+    check(contrast(bar, (255, 255, 255)) > 4.5, f"the menu bar is {bar}: the dark scheme did not reach the program")
+    ink = max(box, key=lambda p: contrast(p, SKY_BLUE))
+    ratio = contrast(ink, SKY_BLUE)
+    check(ratio >= 4.5 and ink == (0, 0, 0), f"the caption's ink {ink} on the sky blue: {ratio:.2f}:1")
+    return [f"qt6ct's darker scheme: the menu bar {bar}; the caption's ink {ink} on {SKY_BLUE}, {ratio:.2f}:1"]
+
+
 SCENARIOS = {
     "start": scenario_start,
     "set-points": scenario_set_points,
@@ -889,6 +965,7 @@ SCENARIOS = {
     "pointer-editing": scenario_pointer_editing,
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
+    "dark-scheme": scenario_dark_scheme,
     "keyboard-play": scenario_keyboard_play,
 }
 
