@@ -7,6 +7,7 @@ with real X input (xdotool, through XTEST), read back with screenshots and the X
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
 import argparse
+import ctypes
 import os
 import re
 import sys
@@ -304,6 +305,74 @@ def scenario_close_wmctrl(session, args):
     form = launch(session, args.life)
     session.run(["wmctrl", "-i", "-c", f"{form.window:#x}"])
     return [expect_exit(form.program, f"wmctrl -c ({args.wm} closes the window with WM_DELETE_WINDOW)")]
+
+
+def become_subreaper():
+    """Makes this process the subreaper of everything it starts (PR_SET_CHILD_SUBREAPER): a process
+    that the program starts and leaves behind, however often it forks, becomes this process's child
+    when its parent ends, rather than init's, and so can be found."""
+    check(ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) == 0, "prctl(PR_SET_CHILD_SUBREAPER) failed")
+
+
+def live_children():
+    """This process's children that are still running (not zombies), as {pid: command line}."""
+    children = {}
+    me = os.getpid()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                stat = f.read()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+        except OSError:
+            continue
+        state, parent = stat.rsplit(")", 1)[1].split()[:2]
+        if int(parent) == me and state != "Z":
+            children[int(entry)] = command
+    return children
+
+
+def scenario_no_session_bus(session, args):
+    """Started with no session bus to be found (DBUS_SESSION_BUS_ADDRESS unset, no bus at
+    $XDG_RUNTIME_DIR/bus, dbus-launch installed, as on a bare X server or a plain ssh -X login) and
+    HOME a folder of the test's own: played and ended by Exit game, the game leaves no process of
+    its making behind it and writes nothing under HOME/.dbus."""
+    home = os.path.join(args.work, "home")
+    os.makedirs(home)
+    env = dict(session.env, HOME=home)
+    for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                 "XDG_DATA_HOME"):
+        env.pop(name, None)
+    check(not os.path.exists(os.path.join(env["XDG_RUNTIME_DIR"], "bus")), "a bus in the session's runtime folder")
+    become_subreaper()
+    ours = set(live_children())  # the X server and the like, which the session ends
+    form = launch(session, args.life, env=env)
+    form.click_entry(SET_POINTS)
+    form.click_client(20 * 4 + 25, 20 * 4 + 25)
+    form.click_entry(START_GAME)
+    time.sleep(1.2)  # a generation
+    form.click_entry(EXIT_GAME)
+    checked = [expect_exit(form.program, f"Set points, a click on a cell, Start game, a generation, Exit game "
+                                         f"with HOME={home} and no session bus")]
+    # Anything the program started and left is this process's child now; given a moment to start.
+    time.sleep(1.0)
+    left = {pid: command for pid, command in live_children().items() if pid not in ours}
+    for pid in left:
+        try:
+            os.kill(pid, 9)
+        except OSError:
+            pass
+    check(not left, "processes of the game's making outlived it: " +
+          "; ".join(f"{pid} {command!r}" for pid, command in sorted(left.items())))
+    checked.append("no process of the game's making outlived it (this test is their subreaper)")
+    written = [os.path.join(root, name) for root, dirs, files in os.walk(os.path.join(home, ".dbus"))
+               for name in dirs + files]
+    check(not os.path.exists(os.path.join(home, ".dbus")),
+          f"the game wrote {os.path.join(home, '.dbus')}: {written}")
+    checked.append(f"nothing under {os.path.join(home, '.dbus')}")
+    return checked
 
 
 def scenario_close_request(session, args):
@@ -886,6 +955,7 @@ SCENARIOS = {
     "close-alt-f4": scenario_close_alt_f4,
     "close-wmctrl": scenario_close_wmctrl,
     "close-request": scenario_close_request,
+    "no-session-bus": scenario_no_session_bus,
     "pointer-editing": scenario_pointer_editing,
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
@@ -901,6 +971,8 @@ def tools_for(args):
         tools.append("dbus-daemon")
     if args.scenario in ("close-wmctrl", "fixed-border"):
         tools.append("wmctrl")
+    if args.scenario == "no-session-bus":
+        tools.append("dbus-launch")  # what libdbus would autolaunch a bus with
     return tools
 
 
