@@ -49,11 +49,7 @@ class Form:
         self.first_shot = first_shot  # the screen when the window was first seen painted
 
     def client_picture(self, shot=None):
-        """The client area, cut from shot or from a new screenshot. Under mutter on Xvfb, read
-        from the window itself: mutter's compositor there, in about half the runs, stops showing
-        the program's repaints after its first frames (a move of the window shows them)."""
-        if shot is None and getattr(self.session, "window_manager", None) == "mutter":
-            return self.session.window_picture(self.window, (0, self.menu_height, CLIENT_WIDTH, CLIENT_HEIGHT))
+        """The client area as the screen shows it, cut from shot or from a new screenshot."""
         if shot is None:
             return self.session.screenshot((self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT))
         return shot.crop(self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT)
@@ -948,6 +944,77 @@ def watch_generations(form, expected, clicked, wanted, work_dir):
         check(time.monotonic() < deadline, f"generation {wanted} not on screen 10 s after Start game: seen {seen}")
 
 
+FRESH_GENERATIONS = 3
+
+
+def one_fresh_session(open_session, args, k):
+    """One fresh X server with mutter and the program: each frame from Set points on must reach the
+    screen (the empty board, each click on a cell, generations 1 to FRESH_GENERATIONS, every one of
+    them seen in turn); what was seen, or a failure that says whether the window itself had the
+    frame the screen missed."""
+    work = os.path.join(args.work, f"session-{k}")
+    os.makedirs(work)
+    session = open_session(XSession(work, "mutter", server=args.server))
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
+    form = launch(session, args.life)
+    drawing = picture.BoardDrawing(empty, disc)
+    live = set()
+    # A cell on and off again first, by two points of it too far apart for a double click (a cell
+    # drawn dead leaves the pen white), then a glider, whose generations all differ.
+    glider = [(10 + dc, 10 + dr) for dc, dr in ((1, 0), (2, 1), (0, 2), (1, 2), (2, 2))]
+    clicks = [((20, 3), (16, 16)), ((20, 3), (34, 34))] + [(cell, (25, 25)) for cell in glider]
+    frames = [("the empty board after Set points", lambda: form.click_entry(SET_POINTS), empty)]
+    for n, (cell, (dx, dy)) in enumerate(clicks, 1):
+        drawing.toggle(live, *cell)
+        point = (20 * cell[0] + dx, 20 * cell[1] + dy)
+        frames.append((f"click {n}, on cell {cell}", lambda p=point: form.click_client(*p), drawing.snapshot()))
+
+    def missed(what, expected):
+        own = session.window_picture(form.window, (0, form.menu_height, CLIENT_WIDTH, CLIENT_HEIGHT))
+        has = picture.same(own, expected, ABOVE_LABELS)
+        return f"session {k} (display :{session.display}): the screen never showed {what}" + (
+            ", while the window itself had it" if has else ", nor did the window itself")
+
+    for what, act, expected in frames:
+        act()
+        try:
+            wait_for_client_picture(form, expected, ABOVE_LABELS, what, work, timeout=5)
+        except TestFailure:
+            raise TestFailure(missed(what, expected)) from None
+    expected = [drawing.snapshot()]
+    for _ in range(FRESH_GENERATIONS):
+        live = picture.step(live)
+        drawing.generation(live)
+        expected.append(drawing.snapshot())
+    clicked = time.monotonic()
+    form.click_entry(START_GAME)
+    try:
+        seen = watch_generations(form, expected, clicked, FRESH_GENERATIONS, work)
+    except TestFailure as failure:
+        raise TestFailure(f"session {k} (display :{session.display}): {failure}") from None
+    shown = [generation for generation, _ in seen]
+    check(shown == list(range(FRESH_GENERATIONS + 1)),
+          f"session {k} (display :{session.display}): generations {shown} on the screen, not each of "
+          f"0..{FRESH_GENERATIONS} in turn")
+    form.click_entry(EXIT_GAME)
+    expect_exit(form.program, "Exit game")
+    session.close()
+    return k
+
+
+def scenario_fresh_sessions(open_session, args):
+    """args.sessions fresh X servers (Xvfb, or Xephyr in an Xvfb), each with a mutter that has shown
+    no window before, started a few at a time: in every one the screen follows every frame of the
+    program, from Set points through three generations."""
+    import concurrent.futures
+    with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
+        done = list(pool.map(lambda k: one_fresh_session(open_session, args, k), range(args.sessions)))
+    return [f"{len(done)} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers with mutter, "
+            f"{args.parallel} at a time: in each the screen showed the empty board after Set points, each of "
+            f"seven clicks on cells, and generations 0 to {FRESH_GENERATIONS} one after another"]
+
+
 SCENARIOS = {
     "start": scenario_start,
     "set-points": scenario_set_points,
@@ -960,6 +1027,7 @@ SCENARIOS = {
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
     "keyboard-play": scenario_keyboard_play,
+    "fresh-sessions": scenario_fresh_sessions,
 }
 
 
@@ -967,8 +1035,12 @@ def tools_for(args):
     tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import"]
     if args.wm != "none":
         tools.append({"kwin": "kwin_x11"}.get(args.wm, args.wm))
-    if args.wm in ("xfwm4", "metacity", "mutter", "kwin"):
+    if args.wm in ("xfwm4", "metacity", "mutter", "kwin") or args.scenario == "fresh-sessions":
         tools.append("dbus-daemon")
+    if args.scenario == "fresh-sessions":
+        tools.append("mutter")
+    if args.server == "xephyr":
+        tools.append("Xephyr")
     if args.scenario in ("close-wmctrl", "fixed-border"):
         tools.append("wmctrl")
     if args.scenario == "no-session-bus":
@@ -982,6 +1054,9 @@ def main():
     parser.add_argument("--reference", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
+    parser.add_argument("--server", choices=("xvfb", "xephyr"), default="xvfb")
+    parser.add_argument("--sessions", type=int, default=12, help="fresh-sessions: how many")
+    parser.add_argument("--parallel", type=int, default=6, help="fresh-sessions: how many at a time")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
@@ -990,11 +1065,15 @@ def main():
     def play(open_session):
         require_tools(tools_for(args))
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
-        session = open_session(XSession(args.work, args.wm))
+        if args.scenario == "fresh-sessions":
+            return scenario_fresh_sessions(open_session, args)
+        session = open_session(XSession(args.work, args.wm, server=args.server))
         display["number"] = session.display
         return SCENARIOS[args.scenario](session, args)
 
     def where():
+        if args.scenario == "fresh-sessions":
+            return f"mutter on {args.sessions} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers"
         return f"window manager: {args.wm}" + (f", display :{display['number']}" if display else "")
 
     return run_scenario(args.scenario, args.work, where, play)
