@@ -393,6 +393,9 @@ TITLE_DOUBLE_CLICK_MAXIMIZES = ("openbox", "icewm", "xfwm4", "metacity", "mutter
 MAXIMIZES = ("fluxbox",)
 # Where a maximize request marks the window maximized, yet it keeps its one size.
 MARKED_MAXIMIZED_AT_ITS_SIZE = ("icewm",)
+# The window managers' keyboard resize (Alt+F8), then arrows that would grow and shrink the window.
+KEYBOARD_RESIZE = ("icewm", "xfwm4", "metacity", "mutter", "kwin")
+KEYBOARD_RESIZE_KEYS = ["Right"] * 8 + ["Down"] * 8 + ["Left"] * 16 + ["Up"] * 16
 # The desktops' own tiling keys (xdotool's names): kwin's quick tiling, mutter's tiling and maximize.
 TILING_KEYS = {"kwin": ["super+Left", "super+Down", "super+Right", "super+Up"],
                "mutter": ["super+Left", "super+Right", "super+Up"]}
@@ -584,6 +587,24 @@ def scenario_fixed_border(session, args):
                 hold_designed_size(session, form, "a double click on the title bar", double_click_title)
             checked.append(f"maximize not offered: a request by wmctrl and a double click on the title bar leave "
                            f"the window {width} x {height}, not maximized")
+        if args.wm in KEYBOARD_RESIZE:
+            focus_window(session, form)
+
+            def keyboard_resize():
+                session.run(["xdotool", "key", "alt+F8", "sleep", "0.3"])
+                session.run(["xdotool", "key", "--delay", "60"] + KEYBOARD_RESIZE_KEYS)
+                time.sleep(0.2)
+                check(session.manager.poll() is None, f"{args.wm} ended during the keyboard resize")
+                size = window_size(session, form)
+                check(size == (width, height), f"during the keyboard resize the window was {size[0]} x {size[1]}")
+                # Escape ends the window manager's resize; where it started none, the arrows moved the
+                # board's cursor, and Escape hides it again.
+                session.run(["xdotool", "key", "Escape"])
+
+            hold_designed_size(session, form, "Alt+F8 (keyboard resize) and the arrows", keyboard_resize)
+            check(form.program.process.poll() is None, "the program ended during the keyboard resize")
+            checked.append(f"Alt+F8 and {len(KEYBOARD_RESIZE_KEYS)} arrows (right, down, left, up): the window "
+                           f"stayed {width} x {height}, and {args.wm} and the program ran on")
         if args.wm in TILING_KEYS:
             focus_window(session, form)
             for key in TILING_KEYS[args.wm]:

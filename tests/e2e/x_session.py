@@ -224,6 +224,7 @@ class XSession(Session):
         self.dpi = dpi
         self.server = server
         self.display = None
+        self.manager = None  # the window manager's process
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DESKTOP_SESSION", "XDG_SESSION_TYPE"):
             self.env.pop(name, None)
         runtime = os.path.join(work_dir, "runtime")
@@ -297,6 +298,7 @@ class XSession(Session):
         if name in ("xfwm4", "metacity", "mutter", "kwin"):
             env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
         manager = self._spawn(argv, f"{name}.log", env=env, preexec_fn=_die_at_once_with_parent)
+        self.manager = manager
 
         def managing():
             check(manager.poll() is None, f"{name} ended with {manager.poll()}; see {name}.log")
