@@ -55,8 +55,8 @@ def check(condition, message):
 def require_tools(names):
     missing = [name for name in names if shutil.which(name) is None]
     check(not missing, "missing tools: " + ", ".join(missing) +
-          " (Debian packages xvfb, xserver-xephyr, xdotool, x11-utils, imagemagick, wmctrl, dbus-daemon, dbus-x11 and the window "
-          "managers openbox, icewm, fluxbox, xfwm4, metacity, mutter, kwin-x11)")
+          " (Debian packages xvfb, xserver-xephyr, xdotool, x11-utils, imagemagick, wmctrl, dbus-daemon, "
+          "dbus-x11 and the window managers openbox, icewm, fluxbox, xfwm4, metacity, mutter, kwin-x11)")
 
 
 def _die_with_parent(death_signal=signal.SIGTERM):
