@@ -1029,10 +1029,13 @@ def scenario_fresh_sessions(open_session, args):
     no window before, started a few at a time: in every one the screen follows every frame of the
     program, from Set points through three generations."""
     import concurrent.futures
-    with concurrent.futures.ThreadPoolExecutor(args.parallel) as pool:
+    # No more at a time than half the cores: each session's screenshots must keep up with the
+    # generations, 500 ms apart.
+    parallel = max(1, min(args.parallel, (os.cpu_count() or 2) // 2))
+    with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
         done = list(pool.map(lambda k: one_fresh_session(open_session, args, k), range(args.sessions)))
     return [f"{len(done)} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers with mutter, "
-            f"{args.parallel} at a time: in each the screen showed the empty board after Set points, each of "
+            f"{parallel} at a time: in each the screen showed the empty board after Set points, each of "
             f"seven clicks on cells, and generations 0 to {FRESH_GENERATIONS} one after another"]
 
 
