@@ -3,6 +3,9 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -17,7 +20,28 @@
 
 namespace {
 
+// Whether the user has a session bus where libdbus looks for one when no address is given: a
+// socket of the user's own at $XDG_RUNTIME_DIR/bus.
+bool UserBusAtRuntimeDir() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) return false;
+    struct stat status {};
+    return ::stat((runtime + "/bus").constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == ::getuid();
+}
+
+// Without a session bus, libdbus (which Qt's D-Bus uses for its accessibility bridge and the
+// desktop's settings) would start one of its own through X11 autolaunch: a dbus-launch and a
+// dbus-daemon that outlive the game, and a file under ~/.dbus/session-bus. The game needs no bus
+// of its own making, so it tells libdbus that there is none: an address of a kind libdbus does
+// not know, which it fails to connect to without starting anything.
+void KeepDBusFromAutolaunching() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || UserBusAtRuntimeDir()) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 void PrepareQt() {
+    KeepDBusFromAutolaunching();
     // ReachDisplay has chosen already when the program's main block asked it to.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     // The window is laid out in logical pixels, the designed ones, and Qt shows them at the
