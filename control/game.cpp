@@ -8,20 +8,30 @@
 #include "platform/form.h"
 #include "platform/label.h"
 #include "platform/timer.h"
+#include "platform/translation.h"
 
 Game::Game(TApplication& application, TForm& form, TTimer& timer, TLabel& generation_label)
-    : application_(application), form_(form), Timer1(timer), Labelpok(generation_label), picture_(form.Canvas()) {}
+    : application_(application), form_(form), Timer1(timer), Labelpok(generation_label), picture_(form.Canvas()) {
+    TellStatus(false);
+}
 
 void CellsOnPicture::CellChanged(int column, int row) { form_.GridCellChanged({column, row}); }
 
 void Game::N1Click() {
     Timer1.SetEnabled(true);
     if (State.PointsSet == 1) State.GameStarted = 1;
+    TellStatus(true);
 }
 
-void Game::N2Click() { Timer1.SetEnabled(false); }
+void Game::N2Click() {
+    Timer1.SetEnabled(false);
+    TellStatus(true);
+}
 
-void Game::N3Click() { Timer1.SetEnabled(true); }
+void Game::N3Click() {
+    Timer1.SetEnabled(true);
+    TellStatus(true);
+}
 
 void Game::N4Click() {
     // The cells that die with the new board, told once the board is cleared.
@@ -38,6 +48,7 @@ void Game::N4Click() {
     for (const GridCell cell : were_alive) form_.GridCellChanged(cell);
     Timer1.SetEnabled(false);
     Labelpok.SetCaption("");
+    TellStatus(false);
 }
 
 void Game::N6Click() { application_.Terminate(); }
@@ -49,6 +60,7 @@ void Game::Timer1Timer() {
     State.Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(State.Generation) + 1u);
     Labelpok.SetCaption(std::to_string(State.Generation));
     Timer1.SetInterval(500);
+    TellStatus(false);
 }
 
 void Game::FormClick(TPoint release_point) {
@@ -62,6 +74,10 @@ void Game::FormClick(TPoint release_point) {
 }
 
 void Game::FormKeyDown(int key) {
+    if (key == VK_G) {
+        TellStatus(true);
+        return;
+    }
     if (State.PointsSet != 1) return;
     switch (key) {
         case VK_LEFT: MoveCursor(-1, 0); break;
@@ -73,8 +89,16 @@ void Game::FormKeyDown(int key) {
             if (cursor_) ToggleAndDraw(*cursor_);
             break;
         case VK_ESCAPE: HideCursor(); break;
+        case VK_R: form_.Announce(RowSummary(cursor_place_.Row)); break;
         default: break;
     }
+}
+
+void Game::FormKeyboardEnter() {
+    if (State.PointsSet != 1 || cursor_) return;
+    // The window tells of the focus itself as the keyboard arrives.
+    cursor_ = cursor_place_;
+    form_.ShowFocusOutline(BoardPicture::CursorBox(*cursor_));
 }
 
 void Game::ToggleAndDraw(GridCell cell) {
@@ -103,20 +127,67 @@ void Game::HideCursor() {
     form_.GridFocusMoved();
 }
 
-std::string Game::Name() const { return "Поле"; }
+std::string Game::Name() const { return Translate("Game", "Board"); }
 
 std::string Game::Description() const {
-    return "Поле игры «Жизнь», 32 столбца на 25 строк; края поля сомкнуты. Стрелки выбирают клетку, "
-           "пробел оживляет или убивает её.";
+    // Said each time the board takes the keyboard, so only what is true now and not said else:
+    // the board's size is the table's own, the keys are in the window's description.
+    if (State.PointsSet != 1) return Translate("Game", "Set points lays out a board.");
+    return {};
 }
 
 std::string Game::CellName(GridCell cell) const {
-    return "Строка " + std::to_string(cell.Row + 1) + ", столбец " + std::to_string(cell.Column + 1);
+    return FillIn(Translate("Game", "Row %1, column %2"), {std::to_string(cell.Row + 1), std::to_string(cell.Column + 1)});
+}
+
+std::string Game::StatusPhrase() const {
+    const std::string count = std::to_string(State.Generation);
+    if (State.GameStarted != 1) return FillIn(Translate("Game", "Not started, generation %1"), {count});
+    // Running only while the timer is armed: one that could not be had counts as enabled but
+    // brings no generation.
+    if (Timer1.Enabled() && Timer1.Running()) return FillIn(Translate("Game", "Running, generation %1"), {count});
+    return FillIn(Translate("Game", "Paused, generation %1"), {count});
+}
+
+std::string Game::RowSummary(int row) const {
+    // Runs of live cells, left to right.
+    std::string columns;
+    int alive = 0;
+    for (int column = 0; column < ColCount;) {
+        if (Board.At(column, row) != 1) {
+            ++column;
+            continue;
+        }
+        int last = column;
+        while (last + 1 < ColCount && Board.At(last + 1, row) == 1) ++last;
+        alive += last - column + 1;
+        if (!columns.empty()) columns += ", ";
+        const std::string first_name = std::to_string(column + 1);
+        if (last == column) {
+            columns += first_name;
+        } else if (last == column + 1) {
+            columns += first_name + ", " + std::to_string(last + 1);
+        } else {
+            columns += FillIn(Translate("Game", "%1 to %2"), {first_name, std::to_string(last + 1)});
+        }
+        column = last + 1;
+    }
+    const std::string row_name = std::to_string(row + 1);
+    if (alive == 0) return FillIn(Translate("Game", "Row %1, all dead"), {row_name});
+    if (alive == 1) return FillIn(Translate("Game", "Row %1, one alive: column %2"), {row_name, columns});
+    return FillIn(Translate("Game", "Row %1, %2 alive: columns %3"), {row_name, std::to_string(alive), columns});
+}
+
+void Game::TellStatus(bool announce) {
+    form_.SetAccessibleStatus(StatusPhrase());
+    if (announce) form_.Announce(form_.AccessibleStatus());
 }
 
 bool Game::CellChecked(GridCell cell) const { return Board.At(cell.Column, cell.Row) == 1; }
 
 PixelRect Game::CellBounds(GridCell cell) const { return BoardPicture::CellBox(cell); }
+
+std::optional<GridCell> Game::CellAt(TPoint client) const { return BoardPicture::CellAt(client); }
 
 std::optional<GridCell> Game::FocusedCell() const { return cursor_; }
 

@@ -53,7 +53,12 @@ public:
     // which shows it where it was (at first on the top left cell) without moving it; the arrows
     // move it a cell, round every edge as the board's own edges are joined; Space or Return
     // toggles its cell as a click does; Escape hides it. Only on a board laid out by Set points.
+    // For a screen reader, on request: G says the state and the count in one phrase (at any
+    // time), R the cursor's row in short (which columns are alive).
     void FormKeyDown(int key);
+    // The keyboard came to the board from the keyboard (the menu bar left by a key, Tab): the
+    // cursor shows where it was, so that the player sees where the keys go.
+    void FormKeyboardEnter();
     const std::optional<GridCell>& Cursor() const { return cursor_; }
 
     // AccessibleGrid: the board.
@@ -64,8 +69,16 @@ public:
     std::string CellName(GridCell cell) const override;
     bool CellChecked(GridCell cell) const override;
     PixelRect CellBounds(GridCell cell) const override;
+    std::optional<GridCell> CellAt(TPoint client) const override;
     std::optional<GridCell> FocusedCell() const override;
     void ToggleCell(GridCell cell) override;
+
+    // The game's state for a screen reader: not started, running or paused, and the count, in
+    // one short phrase in the player's language ("Running, generation 21").
+    std::string StatusPhrase() const;
+    // A row in short: how many cells are alive and in which columns, runs of them joined
+    // ("Row 3, 4 alive: columns 2 to 4, 10").
+    std::string RowSummary(int row) const;
 
     GameState State;
     LifeBoard Board;
@@ -75,6 +88,9 @@ private:
     void ToggleAndDraw(GridCell cell);
     void MoveCursor(int columns, int rows);
     void HideCursor();
+    // The window's status follows the state and the count; `announce` says it too, when a
+    // command changed the state.
+    void TellStatus(bool announce);
 
     TApplication& application_;
     TForm& form_;

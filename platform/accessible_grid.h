@@ -18,6 +18,8 @@ public:
     virtual std::string CellName(GridCell cell) const = 0;
     virtual bool CellChecked(GridCell cell) const = 0;
     virtual PixelRect CellBounds(GridCell cell) const = 0;
+    // The cell under a point of the client area, as a click there would find it; none off the grid.
+    virtual std::optional<GridCell> CellAt(TPoint client) const = 0;
     // The cell the keyboard is on; none while the keyboard cursor is hidden.
     virtual std::optional<GridCell> FocusedCell() const = 0;
     // The cell's one action, as a click on it would do.

@@ -26,6 +26,9 @@ public:
     virtual void GridCellChanged(GridCell) {}
     virtual void GridFocusMoved() {}
     virtual void LabelChanged(const TLabel&) {}
+    // Says a short text now to whoever listens (a screen reader), as news of the part that has
+    // the keyboard.
+    virtual void Announce(const std::string&) {}
 };
 
 // What the components need of the window system. One implementation talks to the toolkit,
@@ -38,6 +41,9 @@ public:
     // Modal: returns when the user has dismissed it.
     virtual void ShowErrorBox(const std::string& title, const std::string& text) = 0;
     virtual std::unique_ptr<FormBinding> BindForm(TForm& form) = 0;
+    // A text of the program's own in the player's language (see platform/translation.h); as
+    // written where there is no translation.
+    virtual std::string Translate(const char* /*context*/, const char* source_text) { return source_text; }
     virtual void RunMessageLoop() = 0;
     virtual void QuitMessageLoop() = 0;
 };

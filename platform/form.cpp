@@ -1,5 +1,7 @@
 #include "platform/form.h"
 
+#include <utility>
+
 #include "platform/application.h"
 #include "platform/label.h"
 
@@ -60,6 +62,10 @@ void TForm::KeyDown(int key) {
     if (OnKeyDown) RaiseEvent([&] { OnKeyDown(key); });
 }
 
+void TForm::KeyboardEnter() {
+    if (OnKeyboardEnter) RaiseEvent([&] { OnKeyboardEnter(); });
+}
+
 void TForm::ShowFocusOutline(const PixelRect& box) {
     if (focus_outline_ == box) return;
     if (focus_outline_) Invalidate(*focus_outline_);
@@ -79,6 +85,16 @@ void TForm::GridCellChanged(GridCell cell) {
 
 void TForm::GridFocusMoved() {
     if (binding_) binding_->GridFocusMoved();
+}
+
+void TForm::SetAccessibleStatus(std::string status) {
+    // Read when asked for (a screen reader's status bar command): no event of its own, so that a
+    // generation sends no more than it did.
+    accessible_status_ = std::move(status);
+}
+
+void TForm::Announce(const std::string& text) {
+    if (binding_ && !text.empty()) binding_->Announce(text);
 }
 
 void TForm::LabelChanged(const TLabel& label) {

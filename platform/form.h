@@ -24,6 +24,10 @@ inline constexpr int VK_LEFT = 0x25;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
+// Letters by their key: the key of that letter in a Latin layout, and the key at its place on a
+// US keyboard in a layout without Latin letters (a Russian layout's П is G, К is R).
+inline constexpr int VK_G = 0x47;
+inline constexpr int VK_R = 0x52;
 
 class TApplication;
 class TLabel;
@@ -53,6 +57,9 @@ public:
     // A key pressed while the client area has the keyboard (and the menu bar is not being
     // navigated), with no modifier held.
     std::function<void(int key)> OnKeyDown;
+    // The client area took the keyboard from the keyboard (Tab, or the menu bar left by a key),
+    // not from a click: the form may show where the keyboard is.
+    std::function<void()> OnKeyboardEnter;
     // What the form draws by hand, described for assistive technologies; none if nothing.
     AccessibleGrid* Grid = nullptr;
 
@@ -88,6 +95,8 @@ public:
     void Click(TPoint client_point);
     // Raises OnKeyDown.
     void KeyDown(int key);
+    // Raises OnKeyboardEnter.
+    void KeyboardEnter();
 
     // The keyboard's place in the client area: an outline the window shows over the surface
     // (it is no part of the surface's pixels) until it is hidden.
@@ -99,6 +108,12 @@ public:
     void GridCellChanged(GridCell cell);
     void GridFocusMoved();
     void LabelChanged(const TLabel& label);
+    // What the form is doing, in a short phrase for assistive technologies: shown to them as the
+    // window's status bar (none while empty), with no pixel of its own on the screen.
+    const std::string& AccessibleStatus() const { return accessible_status_; }
+    void SetAccessibleStatus(std::string status);
+    // Says a short text to a screen reader now, as news of the part that has the keyboard.
+    void Announce(const std::string& text);
 
     void Invalidate(const PixelRect& area);
     // What the drawing changed on the surface since the last call, in a few boxes (Surface::TakeDrawnBoxes),
@@ -122,6 +137,7 @@ private:
     std::vector<TLabel*> labels_;
     std::unique_ptr<FormBinding> binding_;
     std::optional<PixelRect> focus_outline_;
+    std::string accessible_status_;
     bool left_pressed_ = false;
     bool drawn_reported_ = false;
 };

@@ -16,6 +16,8 @@ public:
 
     const std::string& Caption() const { return caption_; }
     void SetCaption(std::string caption);
+    // What a screen reader reads for the label, in the player's language; the caption where empty.
+    std::string AccessibleName;
 
     int Left() const { return bounds_.Left; }
     int Top() const { return bounds_.Top; }

@@ -9,6 +9,9 @@ public:
     explicit TMenuItem(std::string caption = {}) : Caption(std::move(caption)) {}
 
     std::string Caption;
+    // What a screen reader calls the entry, in the player's language; the caption without the
+    // blanks that pad it where empty.
+    std::string AccessibleName;
     std::function<void()> OnClick;
 
     // The user chose the entry.

@@ -160,8 +160,8 @@ TEST(Accessibility, TheBoardDescribesItsCells) {
     EXPECT_EQ(window.form->Grid, &window.GameControl());
     EXPECT_EQ(game.Columns(), 32);
     EXPECT_EQ(game.Rows(), 25);
-    EXPECT_EQ(game.CellName({4, 0}), "Строка 1, столбец 5");
-    EXPECT_EQ(game.CellName({31, 24}), "Строка 25, столбец 32");
+    EXPECT_EQ(game.CellName({4, 0}), "Row 1, column 5");  // in English where no translation is had
+    EXPECT_EQ(game.CellName({31, 24}), "Row 25, column 32");
     // The box of a cell is the area a click on it is taken in.
     for (const GridCell cell : {GridCell{0, 0}, GridCell{7, 3}, GridCell{31, 24}}) {
         const PixelRect box = game.CellBounds(cell);

@@ -1,6 +1,7 @@
 #include "window/Unit1.h"
 
 #include "platform/application.h"
+#include "platform/translation.h"
 
 TForm1* Form1 = nullptr;
 
@@ -25,15 +26,27 @@ TForm1::TForm1(TApplication& application)
     Top = 247;
     SetClientSize(677, 545);
     Caption = "Form1";
-    AccessibleName = "Life";
-    AccessibleDescription = "Conway's Game of Life on a board of 32 columns and 25 rows whose opposite edges are "
-                            "joined; the menu bar lays out a board and starts the game";
+    // For a screen reader, in the player's language; the captions on the screen stay as they are.
+    AccessibleName = Translate("TForm1", "Life");
+    AccessibleDescription = Translate("TForm1",
+                                      "Conway's Game of Life on a board of 32 columns and 25 rows whose opposite "
+                                      "edges are joined; the menu bar lays out a board and starts the game. On "
+                                      "the board the arrows move, Space toggles a cell, G says the state and the "
+                                      "generation, R the row.");
+    Label1.AccessibleName = Translate("TForm1", "Generation:");
+    N1.AccessibleName = Translate("TForm1", "Start game");
+    N2.AccessibleName = Translate("TForm1", "Pause");
+    N3.AccessibleName = Translate("TForm1", "Continue life");
+    N4.AccessibleName = Translate("TForm1", "Set points");
+    N5.AccessibleName = Translate("TForm1", "Settings");
+    N6.AccessibleName = Translate("TForm1", "Exit game");
     Color = clSkyBlue;
     Font = TFont{"MS Sans Serif", -11, false};
     for (TMenuItem* item : {&N1, &N2, &N3, &N4, &N5, &N6}) MainMenu1.Add(*item);
     Menu = &MainMenu1;
     OnClick = [this](TPoint client) { FormClick(client); };
     OnKeyDown = [this](int key) { FormKeyDown(key); };
+    OnKeyboardEnter = [this] { game_.FormKeyboardEnter(); };
     Grid = &game_;
     Timer1.SetOnTimer([this] { Timer1Timer(); });
     N6.OnClick = [this] { N6Click(); };

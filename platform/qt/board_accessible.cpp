@@ -1,9 +1,9 @@
 #include "platform/qt/board_accessible.h"
 
 #include <optional>
-#include <utility>
 
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -32,6 +32,24 @@ FormAccessibility* AccessibilityOf(const QWidget& client) {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+bool Contains(const PixelRect& box, TPoint point) {
+    return box.Left <= point.X && point.X < box.Right && box.Top <= point.Y && point.Y < box.Bottom;
+}
+
+// While a modal box is up (the error box), nothing of the window under it acts: Qt blocks the
+// pointer and the keys, and an assistive technology's actions are held back the same way.
+bool ModalBoxUp() { return QApplication::activeModalWidget() != nullptr; }
+
+// The whole grid, in client pixels.
+PixelRect GridBounds(const AccessibleGrid& grid) {
+    return grid.CellBounds({0, 0}).United(grid.CellBounds({grid.Columns() - 1, grid.Rows() - 1}));
+}
+
+// What a screen reader reads for a label (defined at the end of the file).
+QString SpokenText(const TLabel& label);
+QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int);
+QAccessibleInterface* MakeNews(FormAccessibility& owner, int);
+
 // The window, as Qt's own but for where it is.
 class WindowAccessible final : public QAccessibleWidget {
 public:
@@ -58,13 +76,8 @@ public:
         return parts != nullptr ? parts->IndexOfPart(child) : -1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface* part = child(i);
-            if (part == nullptr || !part->rect().contains(x, y)) continue;
-            if (QAccessibleInterface* inner = part->childAt(x, y)) return inner;
-            return part;
-        }
-        return nullptr;
+        FormAccessibility* parts = Parts();
+        return parts != nullptr ? parts->PartAt(QPoint(x, y)) : nullptr;
     }
     QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
     QAccessible::State state() const override {
@@ -115,15 +128,8 @@ public:
         return cell->rowIndex() * Columns() + cell->columnIndex();
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        if (!isValid()) return nullptr;
-        for (int row = 0; row < Rows(); ++row) {
-            for (int column = 0; column < Columns(); ++column) {
-                if (ScreenRect(owner_.Client(), owner_.Grid()->CellBounds({column, row})).contains(x, y)) {
-                    return owner_.Cell({column, row});
-                }
-            }
-        }
-        return nullptr;
+        QAccessibleInterface* part = owner_.PartAt(QPoint(x, y));
+        return part != nullptr && part->parent() == this ? part : nullptr;
     }
     QString text(QAccessible::Text text) const override {
         if (!isValid()) return {};
@@ -136,8 +142,7 @@ public:
     QRect rect() const override {
         if (!isValid()) return {};
         const AccessibleGrid& grid = *owner_.Grid();
-        return ScreenRect(owner_.Client(),
-                          grid.CellBounds({0, 0}).United(grid.CellBounds({Columns() - 1, Rows() - 1})));
+        return ScreenRect(owner_.Client(), GridBounds(grid));
     }
     QAccessible::Role role() const override { return QAccessible::Table; }
     QAccessible::State state() const override {
@@ -155,8 +160,11 @@ public:
     // The table: rows and columns, no captions, headers or selection.
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
+    // Never none: Qt's AT-SPI adaptor asks the cell it is given for its extents and selection
+    // without looking (GetRowExtentAt, GetColumnExtentAt, IsSelected, GetRowColumnExtentsAtIndex),
+    // whatever row and column a client names. Off the board the answer is a cell of no place.
     QAccessibleInterface* cellAt(int row, int column) const override {
-        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return nullptr;
+        if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) return owner_.NoCell();
         return owner_.Cell({column, row});
     }
     int selectedCellCount() const override { return 0; }
@@ -239,7 +247,7 @@ public:
     QStringList actionNames() const override { return {Toggle()}; }
     void doAction(const QString& action) override {
         const bool toggles = action == Toggle() || action == toggleAction() || action == pressAction();
-        if (toggles && isValid()) owner_.Grid()->ToggleCell(place_);
+        if (toggles && isValid() && !ModalBoxUp()) owner_.Grid()->ToggleCell(place_);
     }
     QStringList keyBindingsForAction(const QString& action) const override {
         return action == Toggle() ? QStringList{QStringLiteral("space")} : QStringList{};
@@ -249,8 +257,44 @@ private:
     GridCell place_;
 };
 
-// A label: static text, its caption both its name and its text.
-class LabelAccessible final : public VirtualAccessible, public QAccessibleTextInterface {
+// What the board's table answers for a row and column off the board: a cell of no place, one row
+// and column of none, never selected, in no table, never shown to a client (it is not valid).
+class NoCellAccessible final : public VirtualAccessible, public QAccessibleTableCellInterface {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return false; }
+    QAccessibleInterface* parent() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text) const override { return {}; }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.invalid = true;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+    }
+
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return -1; }
+    int rowIndex() const override { return -1; }
+    int columnExtent() const override { return 0; }
+    int rowExtent() const override { return 0; }
+    QAccessibleInterface* table() const override { return nullptr; }
+};
+
+// A label: static text, its caption its name. No text interface: Qt's AT-SPI adaptor answers a
+// text's GetRangeExtents by asking for every offset of the range a client names, up to 2^31 of
+// them, whatever the text's length, so any text interface would let one call stop the game.
+class LabelAccessible final : public VirtualAccessible {
 public:
     LabelAccessible(FormAccessibility& owner, int index) : VirtualAccessible(owner), index_(index) {}
 
@@ -269,44 +313,20 @@ public:
         if (!owner_.Client().isVisible()) state.invisible = true;
         return state;
     }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::TextInterface ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
-    }
-
-    // The text: read only, nothing selected, the caret at its start.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override {
-        const QString caption = Caption();
-        if (start < 0 || end < start || start > caption.size()) return {};
-        return caption.mid(start, end - start);
-    }
-    int characterCount() const override { return static_cast<int>(Caption().size()); }
-    QRect characterRect(int) const override { return {}; }
-    int offsetAtPoint(const QPoint&) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override {
-        *start = 0;
-        *end = offset < 0 ? 0 : characterCount();
-        return {};
-    }
+    void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
 
 private:
     const TLabel* Label() const {
         const std::vector<TLabel*>& labels = owner_.Form().Labels();
         return index_ < static_cast<int>(labels.size()) ? labels[static_cast<std::size_t>(index_)] : nullptr;
     }
-    QString Caption() const { return isValid() ? FromUtf8(Label()->Caption()) : QString(); }
+    QString Caption() const { return isValid() ? SpokenText(*Label()) : QString(); }
 
     int index_;
 };
 
 QAccessibleInterface* MakeBoard(FormAccessibility& owner, int) { return new BoardAccessible(owner); }
+QAccessibleInterface* MakeNoCell(FormAccessibility& owner, int) { return new NoCellAccessible(owner); }
 QAccessibleInterface* MakeLabel(FormAccessibility& owner, int index) { return new LabelAccessible(owner, index); }
 QAccessibleInterface* MakeCell(FormAccessibility& owner, int index) {
     const int columns = owner.Grid()->Columns();
@@ -324,7 +344,7 @@ QAccessibleInterface* AccessibleFactory(const QString&, QObject* object) {
 
 FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
     : QObject(&client), client_(client), form_(form) {
-    for (const TLabel* label : form_.Labels()) label_captions_.push_back(FromUtf8(label->Caption()));
+    for (const TLabel* label : form_.Labels()) label_captions_.push_back(SpokenText(*label));
     client_.installEventFilter(this);
 }
 
@@ -344,13 +364,16 @@ FormAccessibility::~FormAccessibility() {
         if (id != 0) QAccessible::deleteAccessibleInterface(id);
     }
     if (board_id_ != 0) QAccessible::deleteAccessibleInterface(board_id_);
+    if (no_cell_id_ != 0) QAccessible::deleteAccessibleInterface(no_cell_id_);
+    if (status_bar_id_ != 0) QAccessible::deleteAccessibleInterface(status_bar_id_);
+    if (news_id_ != 0) QAccessible::deleteAccessibleInterface(news_id_);
 }
 
 const AccessibleGrid* FormAccessibility::Grid() const { return form_.Grid; }
 AccessibleGrid* FormAccessibility::Grid() { return form_.Grid; }
 
 int FormAccessibility::PartCount() const {
-    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size());
+    return (Grid() != nullptr ? 1 : 0) + static_cast<int>(form_.Labels().size()) + (HasStatusBar() ? 1 : 0) + 1;
 }
 
 QAccessibleInterface* FormAccessibility::Part(int index) {
@@ -358,6 +381,9 @@ QAccessibleInterface* FormAccessibility::Part(int index) {
         if (index == 0) return Board();
         --index;
     }
+    const int labels = static_cast<int>(form_.Labels().size());
+    if (HasStatusBar() && index == labels) return StatusBar();
+    if (index == labels + (HasStatusBar() ? 1 : 0)) return News();
     return Label(index);
 }
 
@@ -366,6 +392,9 @@ int FormAccessibility::IndexOfPart(const QAccessibleInterface* part) const {
     const QAccessible::Id id = QAccessible::uniqueId(const_cast<QAccessibleInterface*>(part));
     const int first_label = Grid() != nullptr ? 1 : 0;
     if (first_label == 1 && id == board_id_) return 0;
+    const int after_labels = first_label + static_cast<int>(form_.Labels().size());
+    if (HasStatusBar() && id == status_bar_id_) return after_labels;
+    if (id == news_id_ && news_id_ != 0) return after_labels + (HasStatusBar() ? 1 : 0);
     for (std::size_t i = 0; i < label_ids_.size(); ++i) {
         if (label_ids_[i] == id) return first_label + static_cast<int>(i);
     }
@@ -395,6 +424,23 @@ QAccessibleInterface* FormAccessibility::Cell(GridCell place) {
     return Registered(cell_ids_[static_cast<std::size_t>(index)], MakeCell, index);
 }
 
+QAccessibleInterface* FormAccessibility::NoCell() { return Registered(no_cell_id_, MakeNoCell, 0); }
+
+QAccessibleInterface* FormAccessibility::PartAt(const QPoint& screen) {
+    // One conversion of the point, then the form's own geometry: a click's, for the grid.
+    const QPoint local = WidgetPoint(client_, screen);
+    const TPoint point{local.x(), local.y()};
+    if (const AccessibleGrid* grid = Grid()) {
+        if (const std::optional<GridCell> cell = grid->CellAt(point)) return Cell(*cell);
+        if (Contains(GridBounds(*grid), point)) return Board();
+    }
+    const std::vector<TLabel*>& labels = form_.Labels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (Contains(labels[i]->Bounds(), point)) return Label(static_cast<int>(i));
+    }
+    return nullptr;
+}
+
 QAccessibleInterface* FormAccessibility::Label(int index) {
     const std::size_t count = form_.Labels().size();
     if (index < 0 || static_cast<std::size_t>(index) >= count) return nullptr;
@@ -410,8 +456,13 @@ QAccessibleInterface* FormAccessibility::FocusedCell() {
 }
 
 void FormAccessibility::CellChanged(GridCell place) {
-    // Without a listener nothing is made or sent: a generation costs what it did.
+    // Without a listener nothing is made or sent: a generation costs what it did. With one, only
+    // the cell under the keyboard cursor tells of its change: a busy board changes hundreds of
+    // cells a generation, and an event for each buried the screen reader (it fell minutes behind
+    // and spoke none of them). Every other cell tells its state when asked.
     if (!QAccessible::isActive()) return;
+    const AccessibleGrid* grid = Grid();
+    if (grid == nullptr || grid->FocusedCell() != place) return;
     if (QAccessibleInterface* cell = Cell(place)) {
         QAccessible::State changed;
         changed.checked = true;
@@ -436,16 +487,106 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
     if (index == static_cast<int>(labels.size())) return;
     label_captions_.resize(labels.size());
     QString& told = label_captions_[static_cast<std::size_t>(index)];
-    const QString caption = FromUtf8(label.Caption());
+    const QString caption = SpokenText(label);
     if (caption == told) return;
-    const QString old = std::exchange(told, caption);
+    told = caption;
     if (!QAccessible::isActive()) return;
-    QAccessibleInterface* accessible = Label(index);
-    // One of each per change: the name (what a screen reader reads of static text) and the text.
-    QAccessibleEvent renamed(accessible, QAccessible::NameChanged);
+    // One event per change: the name, which is what a screen reader reads of static text.
+    QAccessibleEvent renamed(Label(index), QAccessible::NameChanged);
     QAccessible::updateAccessibility(&renamed);
-    QAccessibleTextUpdateEvent retyped(accessible, 0, old, caption);
-    QAccessible::updateAccessibility(&retyped);
 }
 
 void InstallAccessibleFactory() { QAccessible::installFactory(AccessibleFactory); }
+
+// -- the status bar and what is said on request -----------------------------------------------
+
+namespace {
+
+QString SpokenText(const TLabel& label) {
+    return FromUtf8(label.AccessibleName.empty() ? label.Caption() : label.AccessibleName);
+}
+
+// The form's status (TForm::AccessibleStatus) as a status bar, as desktop programs show their
+// counters, where a screen reader's status bar command finds it: over the labels' row, with no
+// pixel of its own.
+class StatusBarAccessible final : public VirtualAccessible {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return owner_.HasStatusBar(); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override {
+        return text == QAccessible::Name ? FromUtf8(owner_.Form().AccessibleStatus()) : QString();
+    }
+    QRect rect() const override {
+        PixelRect row{};
+        for (const TLabel* label : owner_.Form().Labels()) row = row.Empty() ? label->Bounds() : row.United(label->Bounds());
+        return row.Empty() ? QRect() : ScreenRect(owner_.Client(), row);
+    }
+    QAccessible::Role role() const override { return QAccessible::StatusBar; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int) { return new StatusBarAccessible(owner); }
+
+// The last thing said on request (FormAccessibility::Announce), as a notification.
+class NewsAccessible final : public VirtualAccessible {
+public:
+    using VirtualAccessible::VirtualAccessible;
+
+    bool isValid() const override { return true; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(&owner_.Client()); }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text text) const override { return text == QAccessible::Name ? owner_.LastNews() : QString(); }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.readOnly = true;
+        if (!owner_.Client().isVisible()) state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* MakeNews(FormAccessibility& owner, int) { return new NewsAccessible(owner); }
+
+}  // namespace
+
+bool FormAccessibility::HasStatusBar() const { return !form_.AccessibleStatus().empty(); }
+
+QAccessibleInterface* FormAccessibility::StatusBar() {
+    if (!HasStatusBar()) return nullptr;
+    return Registered(status_bar_id_, MakeStatusBar, 0);
+}
+
+void FormAccessibility::Announce(const QString& text) {
+    news_ = text;
+    if (!QAccessible::isActive()) return;
+    // Once the event being handled is done: a menu command's news come after the window has told
+    // where the keyboard is back. Qt 6.4 has no announcement event, and tells a changed name or
+    // description without its text; Orca speaks a notification as it shows, after what it is
+    // saying, and keeps it in its list of notifications.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QAccessibleInterface* news = News()) {
+                QAccessibleEvent shown(news, QAccessible::ObjectShow);
+                QAccessible::updateAccessibility(&shown);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+QAccessibleInterface* FormAccessibility::News() { return Registered(news_id_, MakeNews, 0); }

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -31,7 +32,8 @@ public:
     FormAccessibility& operator=(const FormAccessibility&) = delete;
 
     // The form's parts, for the client area's interface: the grid first, where the form has
-    // one, then the labels in the form's order.
+    // one, then the labels in the form's order, then the form's status bar, where it has a status,
+    // and last the notification that says what is announced.
     int PartCount() const;
     QAccessibleInterface* Part(int index);
     int IndexOfPart(const QAccessibleInterface* part) const;
@@ -42,11 +44,23 @@ public:
     QAccessibleInterface* Board();
     QAccessibleInterface* Cell(GridCell place);
     QAccessibleInterface* Label(int index);
+    // What the board's table answers for a place off the board: never none, as Qt's AT-SPI
+    // adaptor does not look before it asks a cell for its extents.
+    QAccessibleInterface* NoCell();
+    // The part at a point in the screen's pixels, a cell where the grid is; none off the parts.
+    QAccessibleInterface* PartAt(const QPoint& screen);
+    QAccessibleInterface* StatusBar();
+    bool HasStatusBar() const;
 
     // The form's news, passed on as accessibility events while a screen reader listens.
     void CellChanged(GridCell place);
     void FocusMoved();
     void LabelChanged(const TLabel& label);
+    // Says the text to a screen reader once the event being handled is done, as a notification
+    // (the client area's last part) that shows.
+    void Announce(const QString& text);
+    QAccessibleInterface* News();
+    const QString& LastNews() const { return news_; }
 
     ClientArea& Client() const { return client_; }
     TForm& Form() const { return form_; }
@@ -65,9 +79,13 @@ private:
     ClientArea& client_;
     TForm& form_;
     QAccessible::Id board_id_ = 0;
+    QAccessible::Id no_cell_id_ = 0;
     std::vector<QAccessible::Id> cell_ids_;   // by row, then column; 0 until asked for
     std::vector<QAccessible::Id> label_ids_;  // by the form's order of labels
     std::vector<QString> label_captions_;     // as last told, so a change is told once
+    QAccessible::Id status_bar_id_ = 0;
+    QAccessible::Id news_id_ = 0;
+    QString news_;  // the last text announced
 };
 
 // The program's own accessible interfaces, for Qt's accessibility factory: the form's window, its

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include <QFocusEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,9 +29,24 @@ std::optional<TMouseButton> ToButton(Qt::MouseButton button) {
     }
 }
 
-// The form's virtual-key code of a key it hears of; 0 for the others.
-int ToVirtualKey(int key) {
+// The keys of G and R on a US keyboard, as the window system numbers them (X's evdev keycodes,
+// which Wayland's keyboards share): a layout without Latin letters gives other letters there.
+constexpr quint32 kScanCodeG = 42;
+constexpr quint32 kScanCodeR = 27;
+
+bool IsLatinLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
+
+// The form's virtual-key code of a key it hears of; 0 for the others. A letter by its key in
+// a Latin layout, else by its place.
+int ToVirtualKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if (!IsLatinLetter(key) && key > 0x7f) {
+        if (event.nativeScanCode() == kScanCodeG) return VK_G;
+        if (event.nativeScanCode() == kScanCodeR) return VK_R;
+    }
     switch (key) {
+        case Qt::Key_G: return VK_G;
+        case Qt::Key_R: return VK_R;
         case Qt::Key_Left: return VK_LEFT;
         case Qt::Key_Right: return VK_RIGHT;
         case Qt::Key_Up: return VK_UP;
@@ -92,7 +108,9 @@ void ClientArea::paintEvent(QPaintEvent* event) {
         painter.setClipRect(box);  // a label paints only within its own bounds
         const QtFonts::Entry& font = fonts_.For(label->Font());
         painter.setFont(font.Font);
-        painter.setPen(palette().color(QPalette::WindowText));
+        // Black, as the form's colour is fixed: a desktop's dark scheme would write light text on
+        // the sky blue.
+        painter.setPen(ToQColor(clBlack));
         painter.drawText(QPoint(label->Left(), label->Top() + font.Metrics.ascent()),
                          QString::fromStdString(label->Caption()));
         painter.setClipping(false);
@@ -144,10 +162,18 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
 
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {
-    const int key = ToVirtualKey(event->key());
+    const int key = ToVirtualKey(*event);
     if (key == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // A held key toggles its cell once, as a check box does; the arrows and the rest repeat.
+    if (event->isAutoRepeat() && (key == VK_SPACE || key == VK_RETURN)) return;
     form_.KeyDown(key);
+}
+
+void ClientArea::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) form_.KeyboardEnter();
 }

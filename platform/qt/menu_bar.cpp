@@ -1,5 +1,7 @@
 #include "platform/qt/menu_bar.h"
 
+#include <utility>
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
@@ -15,6 +17,9 @@
 #include "platform/qt/screen_pixels.h"
 
 namespace {
+
+// The action's property that holds its item's accessible name.
+constexpr const char* kAccessibleName = "lifeAccessibleName";
 
 // The system's menu font: Arial's metrics at 8 points, made smaller only if the entries would
 // not all fit in the window's width.
@@ -84,6 +89,7 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text text) const override {
         if (text != QAccessible::Name) return {};
+        if (const QString name = action_.property(kAccessibleName).toString(); !name.isEmpty()) return name;
         QString caption = action_.text();
         caption.replace(QLatin1String("&&"), QLatin1String("&"));
         return caption.trimmed();
@@ -107,7 +113,10 @@ public:
 
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& action) override {
-        if (action == pressAction() && action_.isEnabled()) action_.trigger();
+        // Not while a modal box (the error box) is up: a click on the entry is blocked then too.
+        if (action == pressAction() && action_.isEnabled() && QApplication::activeModalWidget() == nullptr) {
+            action_.trigger();
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
@@ -131,12 +140,10 @@ public:
         if (child == nullptr) return -1;
         return static_cast<int>(Bar().actions().indexOf(qobject_cast<QAction*>(child->object())));
     }
+    // The entry at a point: the point mapped to the bar once, not each entry's box to the screen.
     QAccessibleInterface* childAt(int x, int y) const override {
-        for (int i = 0; i < childCount(); ++i) {
-            QAccessibleInterface* entry = child(i);
-            if (entry != nullptr && entry->rect().contains(x, y)) return entry;
-        }
-        return nullptr;
+        QAction* action = Bar().actionAt(WidgetPoint(Bar(), QPoint(x, y)));
+        return action != nullptr ? QAccessible::queryAccessibleInterface(action) : nullptr;
     }
     QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
 
@@ -164,8 +171,9 @@ QAccessibleInterface* AccessibleMenuBarPart(QObject& object) {
     return navigation != nullptr ? new MenuEntryAccessible(*action, *bar, *navigation) : nullptr;
 }
 
-MenuBarNavigation::MenuBarNavigation(QMenuBar& bar, QWidget& window, QWidget& client)
-    : QObject(&bar), bar_(bar) {
+MenuBarNavigation::MenuBarNavigation(QMenuBar& bar, QWidget& window, QWidget& client,
+                                     std::function<void()> keyboard_back)
+    : QObject(&bar), bar_(bar), keyboard_back_(std::move(keyboard_back)) {
     for (QWidget* watched : {&window, static_cast<QWidget*>(&bar), &client}) watched->installEventFilter(this);
 }
 
@@ -179,7 +187,7 @@ bool MenuBarNavigation::eventFilter(QObject*, QEvent* event) {
             const auto* key = static_cast<const QKeyEvent*>(event);
             if (key->key() != Qt::Key_Alt || key->isAutoRepeat() || !alt_alone_) return false;
             alt_alone_ = false;
-            selected_ != nullptr ? Leave() : Start();
+            selected_ != nullptr ? Leave(How::ByKey) : Start();
             return true;
         }
         case QEvent::MouseButtonPress:
@@ -187,7 +195,7 @@ bool MenuBarNavigation::eventFilter(QObject*, QEvent* event) {
         case QEvent::WindowDeactivate:
         case QEvent::FocusOut:
             alt_alone_ = false;
-            if (selected_ != nullptr) Leave();
+            if (selected_ != nullptr) Leave(How::Otherwise);
             return false;  // the click itself goes where it was going
         default:
             return false;
@@ -203,7 +211,7 @@ bool MenuBarNavigation::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     }
     alt_alone_ = false;
     if (key == Qt::Key_F10 && modifiers == Qt::NoModifier) {
-        selected_ != nullptr ? Leave() : Start();
+        selected_ != nullptr ? Leave(How::ByKey) : Start();
         return true;
     }
     if (selected_ == nullptr) return false;
@@ -213,7 +221,7 @@ bool MenuBarNavigation::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space: Choose(); break;
-        case Qt::Key_Escape: Leave(); break;
+        case Qt::Key_Escape: Leave(How::ByKey); break;
         default: break;  // other keys do nothing while the bar is being navigated
     }
     return true;
@@ -226,9 +234,10 @@ void MenuBarNavigation::Start() {
     TellFocus();
 }
 
-void MenuBarNavigation::Leave() {
+void MenuBarNavigation::Leave(How how) {
     selected_ = nullptr;
     bar_.update();
+    if (how == How::ByKey && keyboard_back_) keyboard_back_();
     TellFocus();
 }
 
@@ -260,14 +269,21 @@ void MenuBarNavigation::TellFocus() const {
 }
 
 void MenuBarNavigation::Choose() {
+    // Off before the command runs (it may open a box of its own); the keyboard is told back only
+    // after it, so that a screen reader hears where the keys go as the command left it, and then
+    // what the command says (its news come after the focus).
     QAction* const chosen = selected_;
-    Leave();
+    selected_ = nullptr;
+    bar_.update();
     chosen->trigger();
+    if (keyboard_back_) keyboard_back_();
+    TellFocus();
 }
 
-void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& window, QWidget& client) {
+void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& window, QWidget& client,
+                  std::function<void()> keyboard_back) {
     bar.setNativeMenuBar(false);  // in the window, not in a global bar
-    auto* navigation = new MenuBarNavigation(bar, window, client);  // owned by the bar
+    auto* navigation = new MenuBarNavigation(bar, window, client, std::move(keyboard_back));  // owned by the bar
     auto* style = new MenuBarStyle(bar, *navigation);
     style->setParent(navigation);  // a widget does not own its style; it goes with what it asks
     bar.setStyle(style);
@@ -276,6 +292,7 @@ void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& wind
         QString text = QString::fromStdString(item->Caption);
         text.replace(QLatin1Char('&'), QLatin1String("&&"));  // no accelerators
         QAction* action = bar.addAction(text);
+        action->setProperty(kAccessibleName, QString::fromStdString(item->AccessibleName));
         // The bar stands for the form's menu: with it goes the connection to the menu's item.
         QObject::connect(action, &QAction::triggered, &bar, [item] { item->Click(); });
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 
 class QAccessibleInterface;
@@ -18,7 +20,8 @@ class TMainMenu;
 class MenuBarNavigation final : public QObject {
 public:
     // Watches the window's keys and the clicks on the window, its bar and its client area.
-    MenuBarNavigation(QMenuBar& bar, QWidget& window, QWidget& client);
+    // `keyboard_back` is called when a key leaves the bar (after the chosen entry's command).
+    MenuBarNavigation(QMenuBar& bar, QWidget& window, QWidget& client, std::function<void()> keyboard_back);
     // The entry highlighted by the navigation; none while it is not on.
     QAction* Selected() const { return selected_; }
 
@@ -28,7 +31,8 @@ protected:
 private:
     bool KeyPressed(int key, Qt::KeyboardModifiers modifiers);
     void Start();
-    void Leave();
+    enum class How { ByKey, Otherwise };
+    void Leave(How how);
     void Move(int step);
     void Choose();
     // The entry highlighted now has the accessibility focus; with none, the window's focus has it back.
@@ -37,14 +41,18 @@ private:
     QMenuBar& bar_;
     QAction* selected_ = nullptr;  // one of the bar's own; not while the navigation is off
     bool alt_alone_ = false;  // Alt is down, and nothing else has happened since it went down
+    std::function<void()> keyboard_back_;
 };
 
 // Fills a window's menu bar with the menu's entries, each choosing its item, in the system's menu
 // font, and gives it the keyboard navigation above. The window and its client area are watched
-// for the keys and clicks that start and end the navigation.
-void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& window, QWidget& client);
+// for the keys and clicks that start and end the navigation; `keyboard_back` is told when a key
+// leaves the bar.
+void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& window, QWidget& client,
+                  std::function<void()> keyboard_back = {});
 
 // The accessible interface of a bar built by BuildMenuBar or of one of its entries, for Qt's
-// accessibility factory: an entry is named by its caption without the blanks that pad it, and
+// accessibility factory: an entry is named by its item's accessible name (by its caption without
+// the blanks that pad it where that is empty), and
 // focused while the navigation is on it. None for other objects.
 QAccessibleInterface* AccessibleMenuBarPart(QObject& object);

@@ -3,10 +3,15 @@
 
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "platform/application.h"
 #include "platform/qt/qt_form.h"
@@ -15,7 +20,28 @@
 
 namespace {
 
+// Whether the user has a session bus where libdbus looks for one when no address is given: a
+// socket of the user's own at $XDG_RUNTIME_DIR/bus.
+bool UserBusAtRuntimeDir() {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) return false;
+    struct stat status {};
+    return ::stat((runtime + "/bus").constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
+           status.st_uid == ::getuid();
+}
+
+// Without a session bus, libdbus (which Qt's D-Bus uses for its accessibility bridge and the
+// desktop's settings) would start one of its own through X11 autolaunch: a dbus-launch and a
+// dbus-daemon that outlive the game, and a file under ~/.dbus/session-bus. The game needs no bus
+// of its own making, so it tells libdbus that there is none: an address of a kind libdbus does
+// not know, which it fails to connect to without starting anything.
+void KeepDBusFromAutolaunching() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || UserBusAtRuntimeDir()) return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 void PrepareQt() {
+    KeepDBusFromAutolaunching();
     // ReachDisplay has chosen already when the program's main block asked it to.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     // The window is laid out in logical pixels, the designed ones, and Qt shows them at the
@@ -35,7 +61,8 @@ QtBackend::QtBackend(std::string program_name)
       qt_argv_{program_name_.data(), nullptr},
       application_(MakeApplication(qt_argc_, qt_argv_.data())),
       qt_timers_(std::make_unique<QtTimerService>()),
-      button_positions_(std::make_unique<X11ButtonPositions>()) {
+      button_positions_(std::make_unique<X11ButtonPositions>()),
+      translator_(std::make_unique<QTranslator>()) {
     timers_ = qt_timers_.get();
     QCoreApplication::setApplicationName(QString::fromStdString(ApplicationTitleFromPath(program_name_)));
     QGuiApplication::setDesktopFileName(QStringLiteral("life"));
@@ -47,6 +74,19 @@ QtBackend::QtBackend(std::string program_name)
         if (QFile::exists(name)) icon.addFile(name, QSize(size, size));
     }
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
+    UseLanguage(QLocale::system());
+}
+
+bool QtBackend::UseLanguage(const QLocale& locale) {
+    if (translator_installed_) QCoreApplication::removeTranslator(translator_.get());
+    // The build embeds translations/life_LANGUAGE.ts, compiled, as :/i18n/life_LANGUAGE.qm.
+    translator_installed_ = translator_->load(locale, QStringLiteral("life"), QStringLiteral("_"), QStringLiteral(":/i18n")) &&
+                            QCoreApplication::installTranslator(translator_.get());
+    return translator_installed_;
+}
+
+std::string QtBackend::Translate(const char* context, const char* source_text) {
+    return QCoreApplication::translate(context, source_text).toStdString();
 }
 
 QtBackend::~QtBackend() {

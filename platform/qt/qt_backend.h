@@ -9,6 +9,8 @@
 #include "platform/qt/qt_fonts.h"
 
 class QApplication;
+class QLocale;
+class QTranslator;
 class QtTimerService;
 class X11ButtonPositions;
 
@@ -25,6 +27,7 @@ public:
     TextExtent MeasureText(const TFont& font, const std::string& text) override;
     void ShowErrorBox(const std::string& title, const std::string& text) override;
     std::unique_ptr<FormBinding> BindForm(TForm& form) override;
+    std::string Translate(const char* context, const char* source_text) override;
     void RunMessageLoop() override;
     void QuitMessageLoop() override;
 
@@ -32,6 +35,10 @@ public:
     // Null: Qt's own timers again.
     void UseTimers(TimerService* timers);
     std::function<void(const std::string& title, const std::string& text)> AnswerErrorBox;
+    // The language the program's texts are said in: its translation for the locale's languages
+    // (the first of them that has one), English where none has. The system's locale when the
+    // backend is made. True where a translation was found.
+    bool UseLanguage(const QLocale& locale);
 
 private:
     std::string program_name_;
@@ -41,6 +48,8 @@ private:
     std::unique_ptr<QtTimerService> qt_timers_;
     std::unique_ptr<X11ButtonPositions> button_positions_;
     TimerService* timers_ = nullptr;
+    std::unique_ptr<QTranslator> translator_;
+    bool translator_installed_ = false;
     QtFonts fonts_;
     bool in_message_loop_ = false;
 };

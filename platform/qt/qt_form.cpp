@@ -35,7 +35,8 @@ QtFormBinding::QtFormBinding(TForm& form, QtFonts& fonts, const X11ButtonPositio
     window.setAccessibleDescription(QString::fromStdString(form.AccessibleDescription));
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    BuildMenuBar(MenuBar(), form.Menu, form.ClientWidth(), window, Client());
+    // Back from the menu bar by a key, the board shows where the keyboard is.
+    BuildMenuBar(MenuBar(), form.Menu, form.ClientWidth(), window, Client(), [&form] { form.KeyboardEnter(); });
     // The client area keeps the designed size; the window grows by the menu bar above it.
     Client().resize(form.ClientWidth(), form.ClientHeight());
     window.resize(form.ClientWidth(), form.ClientHeight() + MenuBar().heightForWidth(form.ClientWidth()));
@@ -62,6 +63,8 @@ void QtFormBinding::GridCellChanged(GridCell cell) { accessibility_->CellChanged
 void QtFormBinding::GridFocusMoved() { accessibility_->FocusMoved(); }
 
 void QtFormBinding::LabelChanged(const TLabel& label) { accessibility_->LabelChanged(label); }
+
+void QtFormBinding::Announce(const std::string& text) { accessibility_->Announce(QString::fromStdString(text)); }
 
 void QtFormBinding::Drawn() {
     // Right after the event that drew: one update for all it drew.

@@ -25,6 +25,7 @@ public:
     void GridCellChanged(GridCell cell) override;
     void GridFocusMoved() override;
     void LabelChanged(const TLabel& label) override;
+    void Announce(const std::string& text) override;
 
     TForm& Form() const { return form_; }
     FormWindow& Window() const { return *window_; }

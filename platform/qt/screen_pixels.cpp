@@ -1,5 +1,6 @@
 #include "platform/qt/screen_pixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -10,18 +11,37 @@
 
 namespace {
 
-// Where the X server has a top-level window, in its pixels; none off X11.
+// Where the X server has a top-level window, in its pixels; none off X11. One round trip where
+// the window is on the display's first screen, as it is but on a multi-screen display.
 std::optional<QPoint> X11WindowPlace(const QWidget& window) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    if (!geometry) return std::nullopt;
-    const ReplyPtr<xcb_translate_coordinates_reply_t> place(xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    const auto translated = [connection, id](xcb_window_t root) {
+        return ReplyPtr<xcb_translate_coordinates_reply_t>(xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr));
+    };
+    ReplyPtr<xcb_translate_coordinates_reply_t> place =
+        translated(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    if (place && !place->same_screen) {
+        const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        place = geometry ? translated(geometry->root) : nullptr;
+    }
     if (!place) return std::nullopt;
     return QPoint(place->dst_x, place->dst_y);
+}
+
+// Where the window's first pixel is on the screen, in the screen's pixels, at a scale other than 1:
+// its place in the X server's pixels (Qt's logical place is that divided by the scale and
+// rounded); elsewhere its logical place from the screen's origin, scaled and rounded, as Qt places
+// a window.
+QPoint WindowShown(const QWidget& window, qreal scale) {
+    const QPoint window_place = window.mapToGlobal(QPoint(0, 0));
+    const QScreen* screen = window.screen();
+    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
+    return X11WindowPlace(window).value_or(
+        origin + QPoint(qRound((window_place.x() - origin.x()) * scale), qRound((window_place.y() - origin.y()) * scale)));
 }
 
 }  // namespace
@@ -30,14 +50,8 @@ QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
     const QWidget& window = *widget.window();
     const qreal scale = window.devicePixelRatioF();
     if (scale == 1.0) return logical;
-    // The window where it is: its place in the X server's pixels (Qt's logical place is that
-    // divided by the scale and rounded); elsewhere its logical place from the screen's origin,
-    // scaled and rounded, as Qt places a window.
     const QPoint window_place = window.mapToGlobal(QPoint(0, 0));
-    const QScreen* screen = window.screen();
-    const QPoint origin = screen != nullptr ? screen->geometry().topLeft() : QPoint();
-    const QPoint window_shown = X11WindowPlace(window).value_or(
-        origin + QPoint(qRound((window_place.x() - origin.x()) * scale), qRound((window_place.y() - origin.y()) * scale)));
+    const QPoint window_shown = WindowShown(window, scale);
     if (logical == QRect(window_place, window.size())) {
         return {window_shown, QSize(qRound(logical.width() * scale), qRound(logical.height() * scale))};
     }
@@ -50,4 +64,19 @@ QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
     const int top = first(local.y());
     return {window_shown + QPoint(left, top),
             QSize(first(local.x() + logical.width()) - left, first(local.y() + logical.height()) - top)};
+}
+
+QPoint WidgetPoint(const QWidget& widget, const QPoint& asked) {
+    // A client may name any point; X's coordinates are 16-bit, so one farther off than 2^20
+    // pixels is as far off as that, and no sum below overflows.
+    constexpr int far = 1 << 20;
+    const QPoint screen(std::clamp(asked.x(), -far, far), std::clamp(asked.y(), -far, far));
+    const QWidget& window = *widget.window();
+    const qreal scale = window.devicePixelRatioF();
+    if (scale == 1.0) return widget.mapFromGlobal(screen);
+    // Device pixel d of the window shows the logical pixel L with first(L) <= d < first(L + 1),
+    // first as in ScreenPixels: L = floor((d + 1/2) / scale).
+    const QPoint device = screen - WindowShown(window, scale);
+    const auto logical = [scale](int pixel) { return static_cast<int>(std::floor((pixel + 0.5) / scale)); };
+    return widget.mapFrom(&window, QPoint(logical(device.x()), logical(device.y())));
 }

@@ -15,8 +15,10 @@ import fractions
 import importlib.util
 import math
 import os
+import shutil
 import subprocess
 import sys
+import time
 
 import life_e2e
 import picture
@@ -25,14 +27,52 @@ from atspi_session import (AccessibleSession, action_names, child_by_role, child
 from life_e2e import ABOVE_LABELS, PAUSE, SET_POINTS, START_GAME
 from x_session import WINDOW_MANAGERS, TestFailure, check, require_tools, run_scenario, wait_until
 
-ENTRY_NAMES = ["Начать игру", "Пауза", "Продолжить жизнь", "Задать точки", "Настройка", "Выход из игры"]
-BOARD_NAME = "Поле"
+# What the program says, in each language it speaks: English (the program's own texts, under any
+# locale without a translation) and Russian (under a Russian locale).
+SPEECH = {
+    "en": {
+        "window": "Life",
+        "entries": ["Start game", "Pause", "Continue life", "Set points", "Settings", "Exit game"],
+        "board": "Board",
+        "cell": "Row {row}, column {column}",
+        "caption": "Generation:",
+        "not started": "Not started, generation {}",
+        "running": "Running, generation {}",
+        "paused": "Paused, generation {}",
+        "hint": "Set points lays out a board.",
+        "row": "Row {row}, {alive} alive: columns {columns}",
+        "to": "{} to {}",
+    },
+    "ru": {
+        "window": "Жизнь",
+        "entries": ["Начать игру", "Пауза", "Продолжить жизнь", "Задать точки", "Настройка", "Выход из игры"],
+        "board": "Поле",
+        "cell": "Строка {row}, столбец {column}",
+        "caption": "Поколение:",
+        "not started": "Игра не начата, поколение {}",
+        "running": "Игра идёт, поколение {}",
+        "paused": "Пауза, поколение {}",
+        "hint": "Команда «Задать точки» раскладывает поле.",
+        "row": "Строка {row}, живых {alive}: столбцы {columns}",
+        "to": "с {} по {}",
+    },
+}
+# The locales the tests run the program under, built by the test itself (localedef), and the
+# language each speaks.
+LOCALES = {"C.UTF-8": "en", "en_US.UTF-8": "en", "ru_RU.UTF-8": "ru"}
+LANGUAGE = "en"  # of the scenario being run, from --locale
+ENTRY_NAMES = SPEECH["en"]["entries"]
+BOARD_NAME = SPEECH["en"]["board"]
 COLUMNS, ROWS = picture.COLUMNS, picture.ROWS
 SAMPLE_CELLS = [(0, 0), (1, 0), (0, 1), (5, 7), (31, 0), (0, 24), (31, 24)]
 
 
+def said(key):
+    return SPEECH[LANGUAGE][key]
+
+
 def cell_name(column, row):
-    return f"Строка {row + 1}, столбец {column + 1}"
+    return said("cell").format(row=row + 1, column=column + 1)
 
 
 def cell_box(form, column, row):
@@ -57,9 +97,9 @@ class Game:
         self.bar = child_by_role(self.frame, "menu bar")
         self.client = child_by_role(self.frame, "filler")
         parts = children(self.client)
-        check(len(parts) == 3, f"the client area has {len(parts)} children, not the board and two labels: "
-                               f"{[describe(p) for p in parts]}")
-        self.board, self.caption, self.count = parts
+        check(len(parts) == 5, f"the client area has {len(parts)} children, not the board, two labels, the "
+                               f"status bar and the notification: {[describe(p) for p in parts]}")
+        self.board, self.caption, self.count, self.status, self.news = parts
 
     def cell(self, column, row):
         return self.board.getChildAtIndex(row * COLUMNS + column)
@@ -135,17 +175,20 @@ def scenario_tree(session, args):
               f"{describe(cell)} is not where the window draws it, {cell_box(form, column, row)}")
         check(action_names(cell) == ["toggle"], f"{describe(cell)} has the actions {action_names(cell)}")
         check(table.getAccessibleAt(row, column).name == cell.name, f"the table's cell at {row}, {column} differs")
-    for label, text in ((game.caption, "Поколение:"), (game.count, "")):
-        lines.append("      " + describe(label) + f" text {label.queryText().getText(0, -1)!r}")
+    lines.append("      " + describe(game.status))
+    check(game.status.getRoleName() == "status bar" and game.status.name == said("not started").format(0),
+          f"the status reads {describe(game.status)}")
+    for label, text in ((game.caption, said("caption")), (game.count, "")):
+        lines.append("      " + describe(label) + f" interfaces {label.get_interfaces()}")
         check(label.getRoleName() == "label" and label.name == text, f"{describe(label)} is not the label {text!r}")
-        check(label.queryText().getText(0, -1) == text, f"{describe(label)} has the text "
-                                                        f"{label.queryText().getText(0, -1)!r}")
+        # Read by its name; no text interface, on which Qt's adaptor loops over any range asked for.
+        check("Text" not in label.get_interfaces(), f"{describe(label)} has a text interface")
     return ["the tree as AT-SPI reads it:"] + lines
 
 
 def scenario_click(session, args):
-    """A real click on a cell makes it read as checked, and is told with an event; its neighbours
-    stay unchecked."""
+    """A real click on a cell makes it read as checked; its neighbours stay unchecked. The click
+    hides the keyboard cursor, and only the cursor's cell tells of its changes: no event."""
     game = start(session, args, listen=["object:state-changed:checked"])
     set_points_by_click(game, args)
     session.take_events()
@@ -154,11 +197,11 @@ def scenario_click(session, args):
     session.wait_for(f"{cell_name(column, row)} to read checked", lambda: game.checked(column, row))
     for neighbour in ((5, 3), (3, 3), (4, 2), (4, 4)):
         check(not game.checked(*neighbour), f"{cell_name(*neighbour)} reads checked too")
-    heard = session.wait_for("the checked event", lambda: [e for e in session.events
-                                                           if e[0] == "object:state-changed:checked"])
-    check([(e[2], e[3]) for e in heard] == [(cell_name(column, row), 1)], f"heard {heard}")
+    time.sleep(0.5)
+    heard = session.take_events()
+    check(heard == [], f"heard {heard}")
     return [f"a click at client {cell_centre(column, row)}: {describe(game.cell(column, row))}; its four "
-            f"neighbours unchecked; heard {heard}"]
+            f"neighbours unchecked; no event heard, the cursor hidden"]
 
 
 def scenario_action(session, args):
@@ -169,7 +212,7 @@ def scenario_action(session, args):
     do_action(game.entry(SET_POINTS), "Press")
     life_e2e.wait_for_client_picture(game.form, empty, ABOVE_LABELS, "the empty board after Press on Set points",
                                      args.work)
-    checked = ["the action 'Press' of 'Задать точки' drew the empty board"]
+    checked = [f"the action 'Press' of {ENTRY_NAMES[SET_POINTS]!r} drew the empty board"]
     drawing = picture.BoardDrawing(empty, disc)
     live = set()
     column, row = 7, 2
@@ -193,8 +236,7 @@ FOCUS_STEPS = [
     (["Right"], [ENTRY_NAMES[0]]),
     (["Escape"], [BOARD_NAME]),
     (["F10", "Right", "Right", "Right"], ENTRY_NAMES[:4]),
-    (["Return"], [BOARD_NAME]),  # Set points
-    (["Down"], [cell_name(0, 0)]),  # the first arrow shows the cursor where it is
+    (["Return"], [cell_name(0, 0)]),  # Set points: back from the menu by a key, the cursor shows
     (["Left"], [cell_name(31, 0)]),
     (["Up"], [cell_name(31, 24)]),
     (["Escape"], [BOARD_NAME]),
@@ -246,7 +288,8 @@ def scenario_focus_events(session, args):
 
 
 def scenario_generation(session, args):
-    """Each generation changes the count's text, told with one text change and one name change."""
+    """Each generation changes the count's name, told with one name change; with the keyboard
+    cursor hidden, no cell tells of its change."""
     game = start(session, args, listen=["object:text-changed:insert", "object:text-changed:delete",
                                         "object:property-change:accessible-name", "object:state-changed:checked"])
     set_points_by_click(game, args)
@@ -255,28 +298,19 @@ def scenario_generation(session, args):
     session.wait_for("the blinker", lambda: all(game.checked(column, 5) for column in (9, 10, 11)))
     session.take_events()
     game.form.click_entry(START_GAME)
-    session.wait_for("generation 3 in the count's text", lambda: game.count.queryText().getText(0, -1) == "3", 10)
-
-    def whole_generations():
-        # Each generation's four cells are told before its count: the events up to a count.
-        heard = session.events
-        inserted = [e[4] for e in heard if e[0] == "object:text-changed:insert" and e[1] == "label"]
-        flips = [e for e in heard if e[0] == "object:state-changed:checked"]
-        return heard if len(flips) == 4 * len(inserted) else None
-
-    heard = session.wait_for("the events of whole generations", whole_generations)
-    session.take_events()
-    inserted = [e[4] for e in heard if e[0] == "object:text-changed:insert" and e[1] == "label"]
-    renamed = [e for e in heard if e[0] == "object:property-change:accessible-name" and e[1] == "label"]
-    final = inserted[-1]
-    expected = [str(k) for k in range(1, len(inserted) + 1)]
-    check(len(inserted) >= 3 and inserted == expected, f"the count's text changes heard {inserted}")
-    check(len(renamed) == len(expected), f"{len(renamed)} name changes of the count for {len(expected)} generations")
-    flips = [e for e in heard if e[0] == "object:state-changed:checked"]
-    check(game.count.name in (final, str(int(final) + 1)), f"the count is named {game.count.name!r}")
+    session.wait_for("generation 3 in the count's name", lambda: game.count.name == "3", 10)
     game.form.click_entry(PAUSE)
-    return [f"generations 1 to {final}: the count's text inserted {inserted}, one name change each "
-            f"({len(renamed)}), {len(flips)} cells' checked events (four a generation, each before the count)"]
+    time.sleep(1.0)  # a generation would have come by now
+    final = game.count.name
+    heard = session.take_events()
+    renamed = [e for e in heard if e[0] == "object:property-change:accessible-name" and e[1] == "label"]
+    texts = [e for e in heard if e[0].startswith("object:text-changed")]
+    flips = [e for e in heard if e[0] == "object:state-changed:checked"]
+    check(int(final) >= 3 and len(renamed) == int(final), f"{len(renamed)} name changes of the count for "
+                                                          f"{final} generations: {heard}")
+    check(not texts and not flips, f"text or cells' events heard: {texts + flips}")
+    return [f"generations 1 to {final}: one name change of the count each ({len(renamed)}), no text events, "
+            f"no cells' events (the cursor hidden)"]
 
 
 def scenario_extents(session, args):
@@ -408,7 +442,8 @@ class Orca:
             check(self.process.poll() is None, f"Orca ended with {self.process.poll()}; see orca.log")
             spoken = self.utterances()
             for k in range(self.read, len(spoken)):
-                if spoken[k] in accepted:
+                if any(spoken[k].startswith(text) if isinstance(text, Starts) else
+                       text in spoken[k] if isinstance(text, Holds) else spoken[k] == text for text in accepted):
                     return spoken[self.read:k + 1]
             return None
 
@@ -424,68 +459,147 @@ class Orca:
         self.session.application("orca", None, timeout=20, with_windows=False)
 
 
-# Keys and what Orca says after them; each awaited before the next key.
-ORCA_STEPS = [
-    (["F10"], "Начать игру."),
-    (["Right"], "Пауза."),
-    (["Right"], "Продолжить жизнь."),
-    (["Right"], "Задать точки."),
-    (["Right"], "Настройка."),
-    (["Right"], "Выход из игры."),
-    (["Right"], "Начать игру."),  # round from the last entry to the first
-    (["Left"], "Выход из игры."),
-    (["Left"], "Настройка."),
-    (["Left"], "Задать точки."),
-    (["Return"], f"{BOARD_NAME}."),  # Set points: the board has the keyboard again
-    (["Down"], f"{cell_name(0, 0)} check box not checked."),
-    (["space"], "checked"),
-    (["Right"], f"{cell_name(1, 0)} check box not checked."),
-    (["space"], "checked"),
-    (["Right"], f"{cell_name(2, 0)} check box not checked."),
-    (["space"], "checked"),
-    (["space"], "not checked"),
-    (["space"], "checked"),
-    (["Up"], f"{cell_name(2, 24)} check box not checked."),  # round the top edge
-    (["Down"], f"{cell_name(2, 0)} check box checked."),
-    (["F10"], "Начать игру."),
-    # Start game: the keyboard is back on the cell, then the blinker's first generation kills it and
-    # its second brings it back.
-    (["Return"], f"{cell_name(2, 0)} check box checked."),
-]
-ORCA_AFTER_START = ["not checked", "checked"]
-ORCA_PAUSE_AND_EXIT = [
-    # The blinker goes on while the menu is moved through: paused, the cell is alive or dead.
-    (["F10"], "Начать игру."), (["Right"], "Пауза."),
-    (["Return"], (f"{cell_name(2, 0)} check box checked.", f"{cell_name(2, 0)} check box not checked.")),
-    (["F10"], "Начать игру."), (["Left"], "Выход из игры."), (["Return"], None),
-]
+class Starts(str):
+    """An utterance that begins with this text (Orca adds its own words, the role and the state,
+    in the language of the locale)."""
+
+
+class Holds(str):
+    """An utterance that holds this text: a notification, which Orca says after its role's name."""
+
+
+def orca_game(language):
+    """A whole game from the keyboard: each step's keys, and what Orca must say after them (in
+    turn; an utterance exactly, or one that Starts with a text), each awaited before the next keys.
+    Orca's own words (the role, checked or not) are its translation's; the program's are checked."""
+    speech = SPEECH[language]
+    entries, board = speech["entries"], speech["board"]
+    g, r = KEYS_G_R[language]
+    cell = lambda column, row: Starts(speech["cell"].format(row=row + 1, column=column + 1))  # noqa: E731
+    running, paused = (Holds(speech[state].format("")) for state in ("running", "paused"))
+    news = lambda text: Holds(text)  # noqa: E731
+    status_bar = ["Insert+KP_Enter+KP_Enter"]  # Orca's status bar command: Orca+KP_Enter twice
+    return [
+        # Before Set points the board says what lays one out; G says the state.
+        ([g], [news(speech["not started"].format(0))]),
+        (["F10"], [f"{entries[0]}."]), (["Right"], [f"{entries[1]}."]), (["Right"], [f"{entries[2]}."]),
+        (["Right"], [f"{entries[3]}."]),
+        # Set points: the keyboard back on the board, its cursor shown on the top left cell.
+        (["Return"], [cell(0, 0)]),
+        (["space"], [ORCA_CHECKED[language]]),
+        (["Right"], [cell(1, 0)]), (["space"], [ORCA_CHECKED[language]]),
+        (["Right"], [cell(2, 0)]), (["space"], [ORCA_CHECKED[language]]),
+        (["space"], [ORCA_NOT_CHECKED[language]]), (["space"], [ORCA_CHECKED[language]]),
+        ([r], [news(speech["row"].format(row=1, alive=3, columns=speech["to"].format(1, 3)))]),
+        (["Up"], [cell(2, 24)]), (["Down"], [cell(2, 0)]),
+        # Start game: where the keyboard is, then the state; the blinker's first generation kills
+        # the cell under the cursor, its second brings it back.
+        (["F10"], [f"{entries[0]}."]), (["Return"], [cell(2, 0), news(speech["running"].format(0))]),
+        ([], [ORCA_NOT_CHECKED[language], ORCA_CHECKED[language]]),
+        ([g], [running]),
+        (status_bar, [running]),
+        (["F10"], [f"{entries[0]}."]), (["Right"], [f"{entries[1]}."]), (["Return"], [cell(2, 0), paused]),
+        (status_bar, [paused]),
+        ([g], [paused]),
+        (["F10"], [f"{entries[0]}."]), (["Right"], [f"{entries[1]}."]), (["Right"], [f"{entries[2]}."]),
+        (["Return"], [cell(2, 0), running]),
+        (["Escape"], [f"{board}."]),  # the cursor hidden: the board, said in short
+        (["F10"], [f"{entries[0]}."]), (["Left"], [f"{entries[5]}."]),
+    ]
+
+
+# The keys G and R as the player presses them: under the Russian locale with a Russian keyboard
+# layout, whose letters there are П and К.
+KEYS_G_R = {"en": ("g", "r"), "ru": ("Cyrillic_pe", "Cyrillic_ka")}
+LAYOUTS = {"en": "us", "ru": "ru"}
+
+
+# Orca's own words for a check box's state, in its translations.
+ORCA_CHECKED = {"en": "checked", "ru": "отмечено"}  # Russian: its neuter, for a check box
+ORCA_NOT_CHECKED = {"en": "not checked", "ru": "не отмечено"}
+
+
+def press(session, keys):
+    """xdotool's keys; a + joined one is held down while the rest are pressed (Orca's modifier)."""
+    for key in keys:
+        if "+" in key and not key.startswith("+"):
+            held, *pressed = key.split("+")
+            session.run(["xdotool", "keydown", held] + sum((["key", k] for k in pressed), []) + ["keyup", held])
+        else:
+            session.run(["xdotool", "key", key])
 
 
 def scenario_orca(session, args):
-    """Orca, the screen reader, speaks the menu entries as F10 and the arrows move through them, the
-    cells as the cursor moves, each toggle's new state, and a generation's change of the cell it is on."""
+    """Orca, the screen reader, through a whole game in the locale's language: the window, the board
+    before Set points, the menu entries as F10 and the arrows move through them, the cursor's cells,
+    each toggle's new state, a row summed up (R), the state and the count on request (G, and Orca's
+    status bar command), Start game, Pause and Continue life each heard as the new state, and a
+    generation's change of the cell under the cursor. Under the Russian locale the keyboard has a
+    Russian layout, and G and R are its П and К."""
     others = orca_pids()  # the developer's own, say: left alone
     orca = Orca(session)
     orca.ready()
     session.run(["xdotool", "mousemove", "0", "0"])  # as in scenario_focus_events
+    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])  # the player's keyboard
     game = start(session, args)
     life_e2e.focus_window(session, game.form)
-    transcript = orca.wait_for("Life frame.", "the window got the focus", 15)
-    transcript += orca.wait_for(f"{BOARD_NAME}.", "the window got the focus")  # the board has the keyboard
-    for keys, expected in ORCA_STEPS:
-        session.run(["xdotool", "key", "--delay", "60"] + keys)
-        transcript += orca.wait_for(expected, " ".join(keys))
-    for expected in ORCA_AFTER_START:
-        transcript += orca.wait_for(expected, "a generation", 5)
-    # Each key once Orca has said what the last one did, as a listener waits.
-    for keys, expected in ORCA_PAUSE_AND_EXIT:
-        session.run(["xdotool", "key"] + keys)
-        if expected is not None:
-            transcript += orca.wait_for(expected, " ".join(keys))
+    transcript = orca.wait_for(Starts(said("window")), "the window got the focus", 15)
+    transcript += orca.wait_for(f"{said('board')}.", "the window got the focus")  # the board has the keyboard
+    transcript += orca.wait_for(said("hint"), "the board got the keyboard")
+    for keys, expected in orca_game(LANGUAGE):
+        press(session, keys)
+        for utterance in expected:
+            transcript += orca.wait_for(utterance, " ".join(keys) or "a generation")
+    # Short after each command and Escape: the board's hint only before Set points, the window's
+    # description only as the window takes the focus, nothing of them after a command.
+    hints = [line for line in transcript if line == said("hint")]
+    check(len(hints) == 1, f"the board's hint was said {len(hints)} times: {transcript}")
+    described = [line for line in transcript if line == game.frame.description]
+    check(len(described) <= 1, f"the window's description was said {len(described)} times")
+    # Orca's words are in the locale's language too where it has them: nothing of the program's
+    # own is spoken in the other language.
+    foreign = [line for line in transcript if (LANGUAGE == "en" and any("\u0400" <= ch <= "\u04ff" for ch in line))]
+    check(not foreign, f"under {args.locale} Orca said {foreign}")
+    press(session, ["Return"])  # Exit game
     checked = [life_e2e.expect_exit(game.form.program, "F10 Left Return (Exit game)")]
     checked.append(orca.alone + (f"; {len(others)} other Orca processes ran on the machine as it started (pids "
                                  f"{', '.join(others)})" if others else ""))
-    return ["Orca said, line by line:"] + [f"  {line!r}" for line in transcript] + checked
+    return [f"Orca under {args.locale} said, line by line:"] + [f"  {line!r}" for line in transcript] + checked
+
+
+def scenario_language(session, args):
+    """Under the locale, every accessible name and description of the whole tree is in its
+    language: no Cyrillic letter under English, no Latin one under Russian; before and after Set
+    points and with the game running (the board and the status say other things then)."""
+    game = start(session, args)
+    foreign = (lambda text: any("\u0400" <= ch <= "\u04ff" for ch in text)) if LANGUAGE == "en" else \
+        (lambda text: any(ch.isascii() and ch.isalpha() for ch in text))
+    lines = []
+    for when, entry in (("at start", None), ("after Set points", SET_POINTS), ("running", START_GAME)):
+        if entry is not None:
+            do_action(game.entry(entry), "Press")
+        if entry == START_GAME:
+            session.wait_for("the status to say the game runs",
+                             lambda: game.status.name == said("running").format(0))
+        texts = []
+
+        def walk(accessible, path):
+            texts.append((path + " name", accessible.name))
+            texts.append((path + " description", accessible.description))
+            for index, child in enumerate(children(accessible)):
+                walk(child, f"{path}/{child.getRoleName()}[{index}]")
+
+        walk(game.frame, "frame")
+        check(len(texts) > 2 * COLUMNS * ROWS, f"{len(texts)} texts: the board's cells are not in the tree")
+        bad = [(path, text) for path, text in texts if foreign(text)]
+        check(not bad, f"under {args.locale}, {when}: {bad[:5]}")
+        lines.append(f"{when}: {len(texts)} names and descriptions, none in another language; the window "
+                     f"{game.frame.name!r}, the board {game.board.name!r} ({game.board.description!r}), the status "
+                     f"{game.status.name!r}")
+    check(game.frame.name == said("window") and game.board.name == said("board") and
+          game.cell(4, 2).name == cell_name(4, 2), f"the window {game.frame.name!r}, the board {game.board.name!r}, "
+          f"a cell {game.cell(4, 2).name!r}")
+    return lines
 
 
 SCENARIOS = {
@@ -495,8 +609,27 @@ SCENARIOS = {
     "focus-events": scenario_focus_events,
     "generation": scenario_generation,
     "orca": scenario_orca,
+    "language": scenario_language,
     "extents": scenario_extents,
 }
+
+
+def use_locale(session, name, work_dir):
+    """Everything the session starts runs under the locale: built with localedef into a folder of
+    the test's own (LOCPATH), so that no locale need be installed on the machine."""
+    for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG", "LOCPATH"):
+        session.env.pop(variable, None)
+    if name != "C.UTF-8":
+        require_tools(["localedef"])
+        folder = os.path.join(work_dir, "locales")
+        os.makedirs(folder, exist_ok=True)
+        source, charmap = name.split(".")
+        made = subprocess.run(["localedef", "-i", source, "-f", charmap, os.path.join(folder, name)],
+                              capture_output=True, text=True)
+        check(made.returncode in (0, 1) and os.path.isdir(os.path.join(folder, name)),
+              f"localedef {name}: {made.returncode} {made.stderr}")  # 1: warnings only
+        session.env["LOCPATH"] = folder
+    session.env["LANG"] = session.env["LC_ALL"] = name
 
 
 def main():
@@ -507,6 +640,8 @@ def main():
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("--screen", default="1280x1024", help="the screen's size, WIDTHxHEIGHT")
     parser.add_argument("--dpi", type=int, help="Xft.dpi, as a desktop sets it")
+    parser.add_argument("--locale", choices=sorted(LOCALES), default="C.UTF-8",
+                        help="the locale the program and Orca run under, built by the test where it is not C")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     display = {}
@@ -516,7 +651,7 @@ def main():
         if args.wm != "none":
             tools.append(args.wm)
         if args.scenario == "orca":
-            tools += ["orca", "pgrep", "unshare"]
+            tools += ["orca", "pgrep", "unshare", "setxkbmap"]
         if args.dpi is not None:
             tools.append("xrdb")
         require_tools(tools)
@@ -524,7 +659,11 @@ def main():
         check(importlib.util.find_spec("pyatspi") is not None,
               f"no pyatspi for {sys.executable}: Debian's python3-pyatspi, run with the system's python3")
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
-        session = open_session(AccessibleSession(args.work, args.wm, screen=args.screen + "x24", dpi=args.dpi))
+        global LANGUAGE
+        LANGUAGE = LOCALES[args.locale]
+        session = AccessibleSession(args.work, args.wm, screen=args.screen + "x24", dpi=args.dpi)
+        use_locale(session, args.locale, args.work)
+        session = open_session(session)
         display["number"] = session.display
         return SCENARIOS[args.scenario](session, args)
 

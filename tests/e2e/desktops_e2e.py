@@ -209,7 +209,8 @@ def resizable_window_tiles(session, args):
 def scenario_fixed_border(session, x_session, args):
     """The window has its size in the desktop's own terms: the tiling and maximize keys, title bar
     drags to the screen's edges and drags of its frame's edges leave the client area 677 x 545;
-    the desktop offers no maximize."""
+    the desktop offers no maximize (under GNOME, Qt's own maximize button moves the window to the
+    top left corner at its size)."""
     form = launch(session, x_session, args)
     checked = [form.platform]
     window = form.window_info
@@ -259,9 +260,38 @@ def scenario_fixed_border(session, x_session, args):
     checked.append(f"drags of the frame's right, bottom and left edges and its bottom-right corner outwards: the "
                    f"window stayed {client}; the client area on the screen {box[2]} x {box[3]} at ({box[0]}, "
                    f"{box[1]})")
+    if args.desktop == "gnome":
+        checked.append(qt_maximize_button(session, form, size))
     checked.append(resizable_window_tiles(session, args))
     check(form.program.process.poll() is None, f"the program ended with {form.program.process.poll()}")
     return checked
+
+
+# Qt's own title bar on GNOME's Wayland (its bradient decoration): the maximize button's centre,
+# from the client area's top right corner.
+QT_MAXIMIZE_BUTTON = (-36, -32)
+
+
+def qt_maximize_button(session, form, size):
+    """Under gnome-shell, which leaves the frame to the client, Qt draws the title bar, with a
+    maximize button: mutter then marks the window maximized and moves it to the work area's top
+    left corner at its one size (and Qt draws the button as restore)."""
+    before = form.follow()
+    button = (before[0] + CLIENT_WIDTH + QT_MAXIMIZE_BUTTON[0], before[1] + QT_MAXIMIZE_BUTTON[1])
+    session.click(*button)
+
+    def moved():
+        box = form.client_box()
+        return box if box and box[:2] != before[:2] else None
+
+    after = wait_until("the window to move after a click on Qt's maximize button", moved, 10, interval=0.3)
+    check(after[2:] == (CLIENT_WIDTH, CLIENT_HEIGHT) and window_size(session, form.program) == size,
+          f"after a click on Qt's maximize button the client area is {after[2]} x {after[3]}, the window "
+          f"{window_size(session, form.program)}, not {size}")
+    check(after[0] <= 10 and after[1] <= 100,
+          f"after a click on Qt's maximize button the client area is at ({after[0]}, {after[1]}), not at the top left")
+    return (f"Qt's maximize button (at {button}): the window moved to the top left corner, its client area from "
+            f"({before[0]}, {before[1]}) to ({after[0]}, {after[1]}), its size kept {size[0]} x {size[1]}")
 
 
 def scenario_play(session, x_session, args):
@@ -275,9 +305,11 @@ def scenario_play(session, x_session, args):
     for _ in range(3):
         session.keys(keys.KEY_RIGHT)
     session.keys(keys.KEY_ENTER)
-    life_e2e.wait_for_client_picture(form, empty, life_e2e.ABOVE_LABELS, "the empty board after F10, Right x 3, "
-                                     "Return", args.work)
-    checked.append("F10, Right, Right, Right, Return chose Set points: the empty board")
+    # Back from the menu bar by a key, the board shows its cursor on the top left cell.
+    life_e2e.wait_for_client_picture(form, life_e2e.with_cursor(empty, 0, 0), life_e2e.ABOVE_LABELS,
+                                     "the empty board after F10, Right x 3, Return, the cursor on the top left cell",
+                                     args.work)
+    checked.append("F10, Right, Right, Right, Return chose Set points: the empty board, the cursor shown")
     drawing = picture.BoardDrawing(empty, disc)
     live = set()
     cell = (7, 4)
@@ -307,10 +339,12 @@ def scenario_close(session, x_session, args):
     return [form.platform, expect_exit(form.program, "Alt+F4, the desktop's Close")]
 
 
-def scenario_sharp(session, x_session, args):
-    """At a fractional scale the board is drawn nearest neighbour: after Set points, at least as
-    many pure black device pixels on the board as its lines have logical pixels (shown through
-    Xwayland, scaled by the compositor, it has almost none)."""
+def scenario_scaled(session, x_session, args):
+    """The board at the output's scale, as a Wayland client: after Set points, at scale 2 every
+    logical pixel an exact 2 x 2 square of the board's own black and white; at a fractional scale
+    grey fringes beside the lines, as Qt 6.4 knows no fractional scale on Wayland: it draws at
+    buffer scale 2 and the compositor scales that down (a plain Qt 6 window gets the same). Should
+    Qt draw at the fractional scale itself, this fails and the README must say so."""
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     program = session.start_program(args.life)
     window = session.find_window(program, TITLE)
@@ -321,33 +355,45 @@ def scenario_sharp(session, x_session, args):
     for _ in range(3):
         session.keys(keys.KEY_RIGHT)
     session.keys(keys.KEY_ENTER)
+    session.keys(keys.KEY_ESC)  # the cursor that Set points by keys shows, hidden: the board alone
     scale = args.scale
     x, y = window["surface"][0], window["surface"][1] + MENU_HEIGHT
     left, top, right, bottom = picture.BOARD
     box = (round((x + left) * scale), round((y + top) * scale), round((right - left) * scale),
            round((bottom - top) * scale))
-    wanted = empty.count((0, 0, 0), left, top, right, bottom)
+    black_logical = empty.count(picture.BLACK, left, top, right, bottom)
     last = {}
 
-    def sharp():
+    def counted():
         board = session.screenshot(box)
-        last["black"] = board.count((0, 0, 0), 0, 0, board.width, board.height)
-        return last["black"] >= wanted
+        picture.write_ppm(board, os.path.join(args.work, "board.ppm"))
+        black = board.count(picture.BLACK, 0, 0, board.width, board.height)
+        white = board.count(picture.WHITE, 0, 0, board.width, board.height)
+        last.update(black=black, fringe=board.width * board.height - black - white)
+        return black > 0  # the board is drawn
 
-    try:
-        wait_until("the board's pure black lines", sharp, 10, interval=0.5)
-    except TestFailure:
-        raise TestFailure(f"at scale {scale} the board shows {last['black']} pure black device pixels, fewer than "
-                          f"its {wanted} black logical pixels: drawn smoothed") from None
-    return [f"a Wayland client at scale {scale}: the board, {box[2]} x {box[3]} device pixels at ({box[0]}, "
-            f"{box[1]}), shows {last['black']} pure black device pixels (its lines have {wanted} logical ones)"]
+    wait_until("the empty board", counted, 10, interval=0.5)
+    time.sleep(0.5)
+    counted()
+    seen = (f"the board, {box[2]} x {box[3]} device pixels at ({box[0]}, {box[1]}): {last['black']} black, "
+            f"{last['fringe']} neither black nor white (its lines have {black_logical} black logical pixels); "
+            f"see board.ppm")
+    if scale == int(scale):
+        check(last["fringe"] == 0 and last["black"] == black_logical * scale * scale,
+              f"at scale {scale} the board is not exactly scaled: {seen}")
+        return [f"a Wayland client at scale {scale}: each logical pixel of the board a {scale} x {scale} square: "
+                + seen]
+    check(last["fringe"] > 0, f"at scale {scale} the board has no grey fringes (Qt draws at the fractional "
+                              f"scale now: the README must say the board is sharp): {seen}")
+    return [f"a Wayland client at scale {scale}, drawn by Qt at buffer scale 2 and scaled down by the compositor: "
+            f"grey fringes beside the lines: " + seen]
 
 
 SCENARIOS = {
     "fixed-border": scenario_fixed_border,
     "play": scenario_play,
     "close": scenario_close,
-    "sharp": scenario_sharp,
+    "scaled": scenario_scaled,
 }
 
 

@@ -7,6 +7,7 @@ with real X input (xdotool, through XTEST), read back with screenshots and the X
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
 import argparse
+import ctypes
 import os
 import re
 import sys
@@ -48,11 +49,7 @@ class Form:
         self.first_shot = first_shot  # the screen when the window was first seen painted
 
     def client_picture(self, shot=None):
-        """The client area, cut from shot or from a new screenshot. Under mutter on Xvfb, read
-        from the window itself: mutter's compositor there, in about half the runs, stops showing
-        the program's repaints after its first frames (a move of the window shows them)."""
-        if shot is None and getattr(self.session, "window_manager", None) == "mutter":
-            return self.session.window_picture(self.window, (0, self.menu_height, CLIENT_WIDTH, CLIENT_HEIGHT))
+        """The client area as the screen shows it, cut from shot or from a new screenshot."""
         if shot is None:
             return self.session.screenshot((self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT))
         return shot.crop(self.origin[0], self.origin[1], CLIENT_WIDTH, CLIENT_HEIGHT)
@@ -306,6 +303,74 @@ def scenario_close_wmctrl(session, args):
     return [expect_exit(form.program, f"wmctrl -c ({args.wm} closes the window with WM_DELETE_WINDOW)")]
 
 
+def become_subreaper():
+    """Makes this process the subreaper of everything it starts (PR_SET_CHILD_SUBREAPER): a process
+    that the program starts and leaves behind, however often it forks, becomes this process's child
+    when its parent ends, rather than init's, and so can be found."""
+    check(ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) == 0, "prctl(PR_SET_CHILD_SUBREAPER) failed")
+
+
+def live_children():
+    """This process's children that are still running (not zombies), as {pid: command line}."""
+    children = {}
+    me = os.getpid()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                stat = f.read()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+        except OSError:
+            continue
+        state, parent = stat.rsplit(")", 1)[1].split()[:2]
+        if int(parent) == me and state != "Z":
+            children[int(entry)] = command
+    return children
+
+
+def scenario_no_session_bus(session, args):
+    """Started with no session bus to be found (DBUS_SESSION_BUS_ADDRESS unset, no bus at
+    $XDG_RUNTIME_DIR/bus, dbus-launch installed, as on a bare X server or a plain ssh -X login) and
+    HOME a folder of the test's own: played and ended by Exit game, the game leaves no process of
+    its making behind it and writes nothing under HOME/.dbus."""
+    home = os.path.join(args.work, "home")
+    os.makedirs(home)
+    env = dict(session.env, HOME=home)
+    for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                 "XDG_DATA_HOME"):
+        env.pop(name, None)
+    check(not os.path.exists(os.path.join(env["XDG_RUNTIME_DIR"], "bus")), "a bus in the session's runtime folder")
+    become_subreaper()
+    ours = set(live_children())  # the X server and the like, which the session ends
+    form = launch(session, args.life, env=env)
+    form.click_entry(SET_POINTS)
+    form.click_client(20 * 4 + 25, 20 * 4 + 25)
+    form.click_entry(START_GAME)
+    time.sleep(1.2)  # a generation
+    form.click_entry(EXIT_GAME)
+    checked = [expect_exit(form.program, f"Set points, a click on a cell, Start game, a generation, Exit game "
+                                         f"with HOME={home} and no session bus")]
+    # Anything the program started and left is this process's child now; given a moment to start.
+    time.sleep(1.0)
+    left = {pid: command for pid, command in live_children().items() if pid not in ours}
+    for pid in left:
+        try:
+            os.kill(pid, 9)
+        except OSError:
+            pass
+    check(not left, "processes of the game's making outlived it: " +
+          "; ".join(f"{pid} {command!r}" for pid, command in sorted(left.items())))
+    checked.append("no process of the game's making outlived it (this test is their subreaper)")
+    written = [os.path.join(root, name) for root, dirs, files in os.walk(os.path.join(home, ".dbus"))
+               for name in dirs + files]
+    check(not os.path.exists(os.path.join(home, ".dbus")),
+          f"the game wrote {os.path.join(home, '.dbus')}: {written}")
+    checked.append(f"nothing under {os.path.join(home, '.dbus')}")
+    return checked
+
+
 def scenario_close_request(session, args):
     form = launch(session, args.life)
     close_request.request_close(session.display, form.window)
@@ -328,6 +393,9 @@ TITLE_DOUBLE_CLICK_MAXIMIZES = ("openbox", "icewm", "xfwm4", "metacity", "mutter
 MAXIMIZES = ("fluxbox",)
 # Where a maximize request marks the window maximized, yet it keeps its one size.
 MARKED_MAXIMIZED_AT_ITS_SIZE = ("icewm",)
+# The window managers' keyboard resize (Alt+F8), then arrows that would grow and shrink the window.
+KEYBOARD_RESIZE = ("icewm", "xfwm4", "metacity", "mutter", "kwin")
+KEYBOARD_RESIZE_KEYS = ["Right"] * 8 + ["Down"] * 8 + ["Left"] * 16 + ["Up"] * 16
 # The desktops' own tiling keys (xdotool's names): kwin's quick tiling, mutter's tiling and maximize.
 TILING_KEYS = {"kwin": ["super+Left", "super+Down", "super+Right", "super+Up"],
                "mutter": ["super+Left", "super+Right", "super+Up"]}
@@ -458,7 +526,12 @@ def scenario_fixed_border(session, args):
                                                f"{held[-1][0]} x {held[-1][1]}, not {width} x {height}")
             info = wait_for_designed_size(session, form, f"after a drag of {what} from {start}")
             form.origin = (info["x"], info["y"] + form.menu_height)
-            difference = picture.first_difference(form.client_picture(), empty, BOARD_BOX)
+            got = form.client_picture()
+            difference = picture.first_difference(got, empty, BOARD_BOX)
+            # Alt pressed and released for the window manager's drag reaches the window as Alt alone,
+            # which starts and leaves the menu bar by a key: the cursor may show, where it was.
+            if difference is not None and picture.same(got, with_cursor(empty, 0, 0), BOARD_BOX):
+                difference = None
             check(difference is None, f"after a drag of {what} the board differs: {difference}")
 
         handles = list(FRAME_HANDLES)
@@ -490,6 +563,10 @@ def scenario_fixed_border(session, args):
                          info["y"] + 40 + round(fy * (info["height"] - 81)))
                 drag(session, start, (dx, dy), while_held, button=3, modifier="alt")
                 after_drag(f"the {name} with Alt and the right button", start)
+            # Escape twice leaves the menu bar if the Alts left it on, and hides the cursor: the board
+            # as it was.
+            session.run(["xdotool", "key", "--delay", "100", "Escape", "Escape"])
+            wait_for_client_picture(form, empty, BOARD_BOX, "the board after the Alt drags and Escape twice", args.work)
             checked.append("slow Alt+right button drags at the four corners outwards and at one inwards: the same")
 
         window = f"{form.window:#x}"
@@ -519,6 +596,24 @@ def scenario_fixed_border(session, args):
                 hold_designed_size(session, form, "a double click on the title bar", double_click_title)
             checked.append(f"maximize not offered: a request by wmctrl and a double click on the title bar leave "
                            f"the window {width} x {height}, not maximized")
+        if args.wm in KEYBOARD_RESIZE:
+            focus_window(session, form)
+
+            def keyboard_resize():
+                session.run(["xdotool", "key", "alt+F8", "sleep", "0.3"])
+                session.run(["xdotool", "key", "--delay", "60"] + KEYBOARD_RESIZE_KEYS)
+                time.sleep(0.2)
+                check(session.manager.poll() is None, f"{args.wm} ended during the keyboard resize")
+                size = window_size(session, form)
+                check(size == (width, height), f"during the keyboard resize the window was {size[0]} x {size[1]}")
+                # Escape ends the window manager's resize; where it started none, the arrows moved the
+                # board's cursor, and Escape hides it again.
+                session.run(["xdotool", "key", "Escape"])
+
+            hold_designed_size(session, form, "Alt+F8 (keyboard resize) and the arrows", keyboard_resize)
+            check(form.program.process.poll() is None, "the program ended during the keyboard resize")
+            checked.append(f"Alt+F8 and {len(KEYBOARD_RESIZE_KEYS)} arrows (right, down, left, up): the window "
+                           f"stayed {width} x {height}, and {args.wm} and the program ran on")
         if args.wm in TILING_KEYS:
             focus_window(session, form)
             for key in TILING_KEYS[args.wm]:
@@ -678,9 +773,11 @@ def scenario_menu_keyboard(session, args):
     session.run(["xdotool", "mousemove", "0", "0"])
 
     session.run(["xdotool", "key", "Return"])
-    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Return on Set points", args.work)
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), BOARD_BOX,
+                            "the empty board after Return on Set points, the cursor on the top left cell", args.work)
     watch.wait_for(None, "Return")
-    checked.append("Return chose Set points: the empty board drawn, no entry highlighted")
+    checked.append("Return chose Set points: the empty board drawn with the cursor on its top left cell (the keys "
+                   "gave it the keyboard back), no entry highlighted")
 
     form.click_client(20 * 4 + 25, 20 * 4 + 25)  # a live cell, so that Set points shows again
     check(wait_until("the clicked cell", lambda: not picture.same(form.client_picture(), empty, BOARD_BOX), 5),
@@ -689,9 +786,11 @@ def scenario_menu_keyboard(session, args):
     session.run(["xdotool", "key", "--delay", "50", "F10", "Left", "Left", "Left"])
     watch.wait_for(SET_POINTS, "F10 Left Left Left")
     session.run(["xdotool", "key", "space"])
-    wait_for_client_picture(form, empty, BOARD_BOX, "the empty board after Space on Set points", args.work)
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), BOARD_BOX,
+                            "the empty board after Space on Set points, the cursor on the top left cell", args.work)
     watch.wait_for(None, "Space")
-    checked.append("after a click drew a cell, F10 Left Left Left and Space chose Set points: the empty board again")
+    checked.append("after a click drew a cell, F10 Left Left Left and Space chose Set points: the empty board again, "
+                   "the cursor shown")
 
     session.run(["xdotool", "key", "--delay", "50", "F10", "Left"])
     watch.wait_for(EXIT_GAME, "F10 Left")
@@ -774,6 +873,14 @@ def cursor_ring(column, row):
             if x < left + 2 or x >= right - 2 or y < top + 2 or y >= bottom - 2]
 
 
+def with_cursor(board, column, row):
+    """A copy of a board's picture with the cursor's outline round a cell."""
+    shown = board.copy()
+    for x, y in cursor_ring(column, row):
+        shown.set_pixel(x, y, CURSOR_RED)
+    return shown
+
+
 def scenario_keyboard_play(session, args):
     """A game played with the keyboard alone: F10 to Set points, the arrows and Space to lay a row of
     three cells across the seam, Start game, and the row turns into a column."""
@@ -784,15 +891,11 @@ def scenario_keyboard_play(session, args):
     focus_window(session, form)
     key = ["xdotool", "key", "--delay", "40"]
     session.run(key + ["F10", "Right", "Right", "Right", "Return"])
-    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10 and Set points", args.work)
-    checked = ["F10 Right Right Right Return: Set points"]
-
-    # The first arrow shows the cursor on the top left cell; seven more take it to row 7, and Left
-    # twice round the seam to column 30.
-    session.run(key + ["Down"])
-    shot = wait_until("the cursor's outline on cell (0, 0)", lambda: (lambda shot: shot if all(
-        shot.pixel(x, y) == CURSOR_RED for x, y in cursor_ring(0, 0)) else None)(form.client_picture()), 5)
-    check(picture.same(shot, empty, (40, 40, 655, 515)), "the first arrow changed the board away from the cursor")
+    # Back from the menu bar by a key, the board shows the cursor on the top left cell; seven arrows
+    # take it to row 7, and Left twice round the seam to column 30.
+    wait_for_client_picture(form, with_cursor(empty, 0, 0), ABOVE_LABELS,
+                            "the empty board after F10 and Set points, the cursor on the top left cell", args.work)
+    checked = ["F10 Right Right Right Return: Set points, the cursor shown on cell (0, 0)"]
     # Space twice on (0, 0) first: a cell drawn dead leaves the pen white for the discs after it.
     session.run(key + ["space", "space"] + ["Down"] * 7 + ["Left", "Left", "space", "Right", "space", "Right", "space",
                                                            "Escape"])
@@ -803,13 +906,14 @@ def scenario_keyboard_play(session, args):
     laid = drawing.snapshot()
     wait_for_client_picture(form, laid, ABOVE_LABELS, "the row laid with the arrows and Space, the cursor hidden",
                             args.work)
-    checked.append(f"Down, Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
+    checked.append(f"Space x 2, Down x 7, Left x 2, Space, Right, Space, Right, Space, Escape: cells "
                    f"{KEYBOARD_ROW} alive, "
                    "drawn as clicks draw them, the cursor gone without a trace")
 
     check(picture.step(live) == KEYBOARD_COLUMN, "this test's own rule is wrong")
     drawing.generation(KEYBOARD_COLUMN)
-    expected = [laid, drawing.snapshot()]
+    # Start game from the keys shows the cursor again where Escape hid it, on (0, 7).
+    expected = [with_cursor(laid, 0, 7), with_cursor(drawing.snapshot(), 0, 7)]
     clicked = time.monotonic()
     session.run(key + ["F10", "Return"])
     seen = watch_generations(form, expected, clicked, 1, args.work)
@@ -857,10 +961,13 @@ def scenario_keypad(session, args):
     session.run(["xdotool", "mousemove", "0", "0"])
     focus_window(session, form)
     codes = keypad_keycodes(session)
-    session.run(["xdotool", "key", "--delay", "40", "F10", "Right", "Right", "Right", "Return"])
-    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10 and Set points", args.work)
+    # Set points from the keyboard shows the cursor; Escape hides it, so that the first arrow shows it
+    # again where it was.
+    session.run(["xdotool", "key", "--delay", "40", "F10", "Right", "Right", "Right", "Return", "Escape"])
+    wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after F10, Set points and Escape",
+                            args.work)
     check(not num_lock_on(session), "Num Lock is on in a new X server")
-    checked = [f"Set points; Num Lock off; the keypad's keycodes {codes}"]
+    checked = [f"Set points, Escape; Num Lock off; the keypad's keycodes {codes}"]
     alive = set()
 
     def shown(shot):
@@ -979,6 +1086,138 @@ def watch_generations(form, expected, clicked, wanted, work_dir):
         check(time.monotonic() < deadline, f"generation {wanted} not on screen 10 s after Start game: seen {seen}")
 
 
+def contrast(a, b):
+    """The contrast ratio of two colours (r, g, b), as WCAG counts it."""
+    def luminance(rgb):
+        def channel(value):
+            c = value / 255
+            return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+        r, g, b = (channel(v) for v in rgb)
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+# qt6ct's dark scheme for Qt programs, as a user picks it in its settings (Debian's qt6ct).
+QT6CT_DARK = """[Appearance]
+color_scheme_path=/usr/share/qt6ct/colors/darker.conf
+custom_palette=true
+style=Fusion
+"""
+
+
+def scenario_dark_scheme(session, args):
+    """Under a dark colour scheme, as a user gets one for Qt programs (qt6ct's "darker", through
+    QT_QPA_PLATFORMTHEME=qt6ct), the form keeps its own colours: the caption «Поколение:» is black on
+    the sky blue (at least 4.5:1), read from the screen, while the scheme does darken the menu bar."""
+    require_tools(["import"])
+    check(os.path.exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platformthemes/libqt6ct.so") or
+          os.path.exists("/usr/share/qt6ct/colors/darker.conf"), "no qt6ct (Debian package qt6ct)")
+    config = os.path.join(args.work, "config")
+    os.makedirs(os.path.join(config, "qt6ct"), exist_ok=True)
+    with open(os.path.join(config, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as f:
+        f.write(QT6CT_DARK)
+    env = dict(session.env, QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=config)
+    program = session.start_program(args.life, env=env)
+    window = session.find_window(program, TITLE)
+    caption = (224, 520, 96, 25)  # the caption's box in client pixels: "Поколение:" in 20 px Times
+
+    def shown():
+        info = session.window_info(window)
+        menu = info["height"] - CLIENT_HEIGHT
+        shot = session.screenshot()
+        left, top = info["x"], info["y"] + menu
+        if shot.pixel(left, top) != SKY_BLUE:
+            return None
+        box = [shot.pixel(left + x, top + y) for y in range(caption[1], caption[1] + caption[3])
+               for x in range(caption[0], caption[0] + caption[2])]
+        if all(p == SKY_BLUE for p in box):
+            return None
+        bar = shot.pixel(info["x"] + info["width"] - 3, info["y"] + menu // 2)  # the bar right of its entries
+        return box, bar
+
+    box, bar = wait_until("the window and its caption on the screen", shown, 10, interval=0.2)
+    check(contrast(bar, (255, 255, 255)) > 4.5, f"the menu bar is {bar}: the dark scheme did not reach the program")
+    ink = max(box, key=lambda p: contrast(p, SKY_BLUE))
+    ratio = contrast(ink, SKY_BLUE)
+    check(ratio >= 4.5 and ink == (0, 0, 0), f"the caption's ink {ink} on the sky blue: {ratio:.2f}:1")
+    return [f"qt6ct's darker scheme: the menu bar {bar}; the caption's ink {ink} on {SKY_BLUE}, {ratio:.2f}:1"]
+
+
+FRESH_GENERATIONS = 3
+
+
+def one_fresh_session(open_session, args, k):
+    """One fresh X server with mutter and the program: each frame from Set points on must reach the
+    screen (the empty board, each click on a cell, generations 1 to FRESH_GENERATIONS, every one of
+    them seen in turn); what was seen, or a failure that says whether the window itself had the
+    frame the screen missed."""
+    work = os.path.join(args.work, f"session-{k}")
+    os.makedirs(work)
+    session = open_session(XSession(work, "mutter", server=args.server))
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
+    form = launch(session, args.life)
+    drawing = picture.BoardDrawing(empty, disc)
+    live = set()
+    # A cell on and off again first, by two points of it too far apart for a double click (a cell
+    # drawn dead leaves the pen white), then a glider, whose generations all differ.
+    glider = [(10 + dc, 10 + dr) for dc, dr in ((1, 0), (2, 1), (0, 2), (1, 2), (2, 2))]
+    clicks = [((20, 3), (16, 16)), ((20, 3), (34, 34))] + [(cell, (25, 25)) for cell in glider]
+    frames = [("the empty board after Set points", lambda: form.click_entry(SET_POINTS), empty)]
+    for n, (cell, (dx, dy)) in enumerate(clicks, 1):
+        drawing.toggle(live, *cell)
+        point = (20 * cell[0] + dx, 20 * cell[1] + dy)
+        frames.append((f"click {n}, on cell {cell}", lambda p=point: form.click_client(*p), drawing.snapshot()))
+
+    def missed(what, expected):
+        own = session.window_picture(form.window, (0, form.menu_height, CLIENT_WIDTH, CLIENT_HEIGHT))
+        has = picture.same(own, expected, ABOVE_LABELS)
+        return f"session {k} (display :{session.display}): the screen never showed {what}" + (
+            ", while the window itself had it" if has else ", nor did the window itself")
+
+    for what, act, expected in frames:
+        act()
+        try:
+            wait_for_client_picture(form, expected, ABOVE_LABELS, what, work, timeout=5)
+        except TestFailure:
+            raise TestFailure(missed(what, expected)) from None
+    expected = [drawing.snapshot()]
+    for _ in range(FRESH_GENERATIONS):
+        live = picture.step(live)
+        drawing.generation(live)
+        expected.append(drawing.snapshot())
+    clicked = time.monotonic()
+    form.click_entry(START_GAME)
+    try:
+        seen = watch_generations(form, expected, clicked, FRESH_GENERATIONS, work)
+    except TestFailure as failure:
+        raise TestFailure(f"session {k} (display :{session.display}): {failure}") from None
+    shown = [generation for generation, _ in seen]
+    check(shown == list(range(FRESH_GENERATIONS + 1)),
+          f"session {k} (display :{session.display}): generations {shown} on the screen, not each of "
+          f"0..{FRESH_GENERATIONS} in turn")
+    form.click_entry(EXIT_GAME)
+    expect_exit(form.program, "Exit game")
+    session.close()
+    return k
+
+
+def scenario_fresh_sessions(open_session, args):
+    """args.sessions fresh X servers (Xvfb, or Xephyr in an Xvfb), each with a mutter that has shown
+    no window before, started a few at a time: in every one the screen follows every frame of the
+    program, from Set points through three generations."""
+    import concurrent.futures
+    # No more at a time than half the cores: each session's screenshots must keep up with the
+    # generations, 500 ms apart.
+    parallel = max(1, min(args.parallel, (os.cpu_count() or 2) // 2))
+    with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
+        done = list(pool.map(lambda k: one_fresh_session(open_session, args, k), range(args.sessions)))
+    return [f"{len(done)} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers with mutter, "
+            f"{parallel} at a time: in each the screen showed the empty board after Set points, each of "
+            f"seven clicks on cells, and generations 0 to {FRESH_GENERATIONS} one after another"]
+
+
 SCENARIOS = {
     "start": scenario_start,
     "set-points": scenario_set_points,
@@ -986,11 +1225,14 @@ SCENARIOS = {
     "close-alt-f4": scenario_close_alt_f4,
     "close-wmctrl": scenario_close_wmctrl,
     "close-request": scenario_close_request,
+    "no-session-bus": scenario_no_session_bus,
     "pointer-editing": scenario_pointer_editing,
     "fixed-border": scenario_fixed_border,
     "menu-keyboard": scenario_menu_keyboard,
+    "dark-scheme": scenario_dark_scheme,
     "keyboard-play": scenario_keyboard_play,
     "keypad": scenario_keypad,
+    "fresh-sessions": scenario_fresh_sessions,
 }
 
 
@@ -998,12 +1240,18 @@ def tools_for(args):
     tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import"]
     if args.wm != "none":
         tools.append({"kwin": "kwin_x11"}.get(args.wm, args.wm))
-    if args.wm in ("xfwm4", "metacity", "mutter", "kwin"):
+    if args.wm in ("xfwm4", "metacity", "mutter", "kwin") or args.scenario == "fresh-sessions":
         tools.append("dbus-daemon")
+    if args.scenario == "fresh-sessions":
+        tools.append("mutter")
+    if args.server == "xephyr":
+        tools.append("Xephyr")
     if args.scenario in ("close-wmctrl", "fixed-border"):
         tools.append("wmctrl")
     if args.scenario == "keypad":
         tools += ["xmodmap", "xset"]
+    if args.scenario == "no-session-bus":
+        tools.append("dbus-launch")  # what libdbus would autolaunch a bus with
     return tools
 
 
@@ -1013,6 +1261,9 @@ def main():
     parser.add_argument("--reference", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
+    parser.add_argument("--server", choices=("xvfb", "xephyr"), default="xvfb")
+    parser.add_argument("--sessions", type=int, default=12, help="fresh-sessions: how many")
+    parser.add_argument("--parallel", type=int, default=6, help="fresh-sessions: how many at a time")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
@@ -1021,11 +1272,15 @@ def main():
     def play(open_session):
         require_tools(tools_for(args))
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
-        session = open_session(XSession(args.work, args.wm))
+        if args.scenario == "fresh-sessions":
+            return scenario_fresh_sessions(open_session, args)
+        session = open_session(XSession(args.work, args.wm, server=args.server))
         display["number"] = session.display
         return SCENARIOS[args.scenario](session, args)
 
     def where():
+        if args.scenario == "fresh-sessions":
+            return f"mutter on {args.sessions} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers"
         return f"window manager: {args.wm}" + (f", display :{display['number']}" if display else "")
 
     return run_scenario(args.scenario, args.work, where, play)

@@ -16,6 +16,7 @@ import time
 import picture
 
 SCREEN = "1280x1024x24"
+POINTER_REST = 0.5  # s: under mutter, the pointer's rest in a window it has come into, before a click
 WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity", "mutter", "kwin")
 
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
@@ -54,8 +55,8 @@ def check(condition, message):
 def require_tools(names):
     missing = [name for name in names if shutil.which(name) is None]
     check(not missing, "missing tools: " + ", ".join(missing) +
-          " (Debian packages xvfb, xdotool, x11-utils, imagemagick, wmctrl, dbus-daemon and the window "
-          "managers openbox, icewm, fluxbox, xfwm4, metacity, mutter, kwin-x11)")
+          " (Debian packages xvfb, xserver-xephyr, xdotool, x11-utils, imagemagick, wmctrl, dbus-daemon, "
+          "dbus-x11 and the window managers openbox, icewm, fluxbox, xfwm4, metacity, mutter, kwin-x11)")
 
 
 def _die_with_parent(death_signal=signal.SIGTERM):
@@ -242,14 +243,18 @@ class Session:
 
 
 class XSession(Session):
-    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None):
+    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None, server="xvfb"):
         """screen: Xvfb's WIDTHxHEIGHTxDEPTH; dpi: the Xft.dpi resource, set as desktops set it
-        (xrdb) before anything else starts, or None for none (96)."""
+        (xrdb) before anything else starts, or None for none (96); server: "xvfb", or "xephyr" for
+        an Xephyr of that screen shown in an Xvfb of its own (a nested X server, as a developer
+        runs a desktop inside another)."""
         super().__init__(work_dir)
         self.window_manager = window_manager
         self.screen = screen
         self.dpi = dpi
+        self.server = server
         self.display = None
+        self.manager = None  # the window manager's process
         runtime = os.path.join(work_dir, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env["XDG_RUNTIME_DIR"] = runtime
@@ -262,19 +267,32 @@ class XSession(Session):
         if self.window_manager != "none":
             self._start_window_manager()
 
-    def _start_server(self):
+    def _start_x_server(self, argv, name, log_name, env=None):
+        """An X server that writes its display number to -displayfd; the number."""
         read_end, write_end = os.pipe()
         try:
-            self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
-                         "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+            self._spawn(argv[:1] + ["-displayfd", str(write_end)] + argv[1:], log_name, env=env,
+                        pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
-            text = self._read_line(read_end, "Xvfb", "a display number", "xvfb.log")
+            text = self._read_line(read_end, name, "a display number", log_name)
         finally:
             os.close(read_end)
             if write_end >= 0:
                 os.close(write_end)
-        self.display = int(text.strip())
+        return int(text.strip())
+
+    def _start_server(self):
+        if self.server == "xephyr":
+            width, height = self.screen_size()
+            outer = self._start_x_server(["Xvfb", "-screen", "0", f"{width + 64}x{height + 64}x24", "-nolisten",
+                                          "tcp", "-noreset"], "Xvfb", "xvfb-outer.log")
+            self.display = self._start_x_server(["Xephyr", "-screen", self.screen.rsplit("x", 1)[0],
+                                                 "-nolisten", "tcp", "-noreset"], "Xephyr", "xephyr.log",
+                                                env=dict(self.env, DISPLAY=f":{outer}"))
+        else:
+            self.display = self._start_x_server(["Xvfb", "-screen", "0", self.screen, "-nolisten", "tcp",
+                                                 "-noreset"], "Xvfb", "xvfb.log")
         self.env["DISPLAY"] = f":{self.display}"
         if self.dpi is not None:
             resources = os.path.join(self.work_dir, "Xresources")
@@ -308,6 +326,7 @@ class XSession(Session):
         if name in ("xfwm4", "metacity", "mutter", "kwin"):
             env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
         manager = self._spawn(argv, f"{name}.log", env=env, preexec_fn=_die_at_once_with_parent)
+        self.manager = manager
 
         def managing():
             check(manager.poll() is None, f"{name} ended with {manager.poll()}; see {name}.log")
@@ -495,6 +514,22 @@ class XSession(Session):
               f"a {width} x {height} picture of window {window:#x} came back {shot.width} x {shot.height}")
         return shot
 
+    def window_under_pointer(self):
+        out = self.run(["xdotool", "getmouselocation", "--shell"])
+        found = re.search(r"^WINDOW=(\d+)", out, re.M)
+        return int(found.group(1)) if found else None
+
     def click(self, x, y):
-        """A real left click (XTEST press and release) at screen point (x, y)."""
+        """A real left click (XTEST press and release) at screen point (x, y). Under mutter a
+        pointer that comes into another window arrives first and rests there, as a hand's does,
+        before the click: mutter 43 on X11 redraws a window's frame as the pointer enters it, and
+        what the window draws while mutter copies that frame to the screen never reaches the
+        screen (it subtracts the window's damage after the copy, so damage inside the box already
+        reported is lost). A click in the same instant as the pointer's arrival, which only a
+        test's warp makes, would meet that."""
+        if self.window_manager == "mutter":
+            before = self.window_under_pointer()
+            self.run(["xdotool", "mousemove", str(x), str(y)])
+            if self.window_under_pointer() != before:
+                time.sleep(POINTER_REST)
         self.run(["xdotool", "mousemove", str(x), str(y), "click", "1"])

@@ -14,6 +14,9 @@ public:
     void GridFocusMoved() override {
         if (backend_.noting_) ++backend_.focus_moves_;
     }
+    void Announce(const std::string& text) override {
+        if (backend_.noting_) backend_.announcements_.push_back(text);
+    }
 
 private:
     HeadlessBackend& backend_;

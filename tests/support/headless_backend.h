@@ -33,9 +33,11 @@ public:
         noting_ = true;
         changed_cells_.clear();
         focus_moves_ = 0;
+        announcements_.clear();
     }
     const std::vector<GridCell>& ChangedCells() const { return changed_cells_; }
     int FocusMoves() const { return focus_moves_; }
+    const std::vector<std::string>& Announcements() const { return announcements_; }
     const std::vector<ErrorBox>& ErrorBoxes() const { return error_boxes_; }
     int QuitRequests() const { return quit_requests_; }
 
@@ -45,6 +47,7 @@ private:
     int quit_requests_ = 0;
     std::vector<GridCell> changed_cells_;
     int focus_moves_ = 0;
+    std::vector<std::string> announcements_;
     bool noting_ = false;
 
     friend class HeadlessForm;

@@ -23,7 +23,7 @@ constexpr int kSetPoints = 3;
 constexpr int kStartGame = 0;
 
 std::string CellName(int column, int row) {
-    return "Строка " + std::to_string(row + 1) + ", столбец " + std::to_string(column + 1);
+    return "Row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1);
 }
 
 struct AccessibleWindow : QtGameWindow {
@@ -42,38 +42,53 @@ struct AccessibleWindow : QtGameWindow {
     }
 };
 
-TEST(AccessibleWindow, TheClientAreaHoldsTheBoardAndBothLabels) {
+TEST(AccessibleWindow, TheClientAreaHoldsTheBoardBothLabelsAndTheStatusBar) {
     AccessibleWindow window;
     QAccessibleInterface* client = window.Client();
     ASSERT_NE(client, nullptr);
-    ASSERT_EQ(client->childCount(), 3);
+    ASSERT_EQ(client->childCount(), 5);
     QAccessibleInterface* board = client->child(0);
     ASSERT_NE(board, nullptr);
     EXPECT_EQ(board->role(), QAccessible::Table);
-    EXPECT_EQ(board->text(QAccessible::Name).toStdString(), "Поле");
-    EXPECT_FALSE(board->text(QAccessible::Description).isEmpty());
+    EXPECT_EQ(board->text(QAccessible::Name).toStdString(), "Board");
+    EXPECT_EQ(board->text(QAccessible::Description).toStdString(), "Set points lays out a board.");
     EXPECT_EQ(board->childCount(), kColumns * kRows);
     ASSERT_NE(board->tableInterface(), nullptr);
     EXPECT_EQ(board->tableInterface()->columnCount(), kColumns);
     EXPECT_EQ(board->tableInterface()->rowCount(), kRows);
     EXPECT_EQ(board->parent(), client);
 
-    const std::vector<std::string> captions = {"Поколение:", ""};
+    // The caption on the screen stays; the screen reader reads it in the player's language.
+    EXPECT_EQ(window.form->Labels()[0]->Caption(), "Поколение:");
+    const std::vector<std::string> captions = {"Generation:", ""};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE("label " + std::to_string(i));
         QAccessibleInterface* label = client->child(1 + i);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->role(), QAccessible::StaticText);
         EXPECT_EQ(label->text(QAccessible::Name).toStdString(), captions[static_cast<std::size_t>(i)]);
-        ASSERT_NE(label->textInterface(), nullptr);
-        EXPECT_EQ(label->textInterface()->text(0, label->textInterface()->characterCount()).toStdString(),
-                  captions[static_cast<std::size_t>(i)]);
+        // Read by its name: a text interface would let Qt's adaptor loop over any range a client names.
+        EXPECT_EQ(label->textInterface(), nullptr);
         const TLabel& shown = *window.form->Labels()[static_cast<std::size_t>(i)];
         const QPoint origin = window.Window().Client().mapToGlobal(QPoint(shown.Left(), shown.Top()));
         EXPECT_EQ(label->rect(), QRect(origin, QSize(shown.Width(), shown.Height())));
         EXPECT_EQ(label->parent(), client);
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(client->indexOfChild(client->child(i)), i);
+    QAccessibleInterface* status = client->child(3);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name).toStdString(), "Not started, generation 0");
+    EXPECT_EQ(status->parent(), client);
+    // Over the labels' row, where the count is shown.
+    const TLabel& caption = *window.form->Labels()[0];
+    EXPECT_TRUE(status->rect().contains(window.Window().Client().mapToGlobal(QPoint(caption.Left(), caption.Top()))));
+    // Last, the notification that says what is asked for (G, R) or what a command did.
+    QAccessibleInterface* news = client->child(4);
+    ASSERT_NE(news, nullptr);
+    EXPECT_EQ(news->role(), QAccessible::Notification);
+    window.Driver().ChooseMenuEntry(kStartGame);
+    EXPECT_EQ(news->text(QAccessible::Name).toStdString(), "Not started, generation 0");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(client->indexOfChild(client->child(i)), i);
 }
 
 TEST(AccessibleWindow, EachCellSaysWhereItIsAndSitsOverItsDisc) {
@@ -203,20 +218,18 @@ TEST(AccessibleWindow, TheCountReadsEachGeneration) {
         window.clock.Advance(generation == 1 ? 1000 : 500);
         QtDriver::Settle();
         EXPECT_EQ(count->text(QAccessible::Name).toStdString(), std::to_string(generation));
-        EXPECT_EQ(count->textInterface()->text(0, count->textInterface()->characterCount()).toStdString(),
-                  std::to_string(generation));
         const TLabel& shown = *window.form->Labels()[1];
         EXPECT_EQ(count->rect().size(), QSize(shown.Width(), shown.Height()));
     }
 }
 
-TEST(AccessibleWindow, MenuEntriesAreNamedByTheirCaptionsAndFocusedByTheKeys) {
+TEST(AccessibleWindow, MenuEntriesAreNamedInThePlayersLanguageAndFocusedByTheKeys) {
     AccessibleWindow window;
     QMenuBar& bar = window.Window().MenuBar();
     QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(&bar);
     ASSERT_NE(entries, nullptr);
-    const std::vector<std::string> names = {"Начать игру", "Пауза", "Продолжить жизнь", "Задать точки", "Настройка",
-                                            "Выход из игры"};
+    const std::vector<std::string> names = {"Start game", "Pause", "Continue life", "Set points", "Settings",
+                                            "Exit game"};
     ASSERT_EQ(entries->childCount(), 6);
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(names[static_cast<std::size_t>(i)]);
