@@ -105,24 +105,12 @@ class Counter:
             self.generations += 1  # the count's name: the only name that changes as the game runs
 
 
-class IsolatedOrca(a11y_e2e.Orca):
-    """Orca as the end-to-end tests run it, but in a process namespace of its own: Orca will not
-    start while another Orca of the same user runs anywhere on the machine (it looks for one with
-    pgrep), and other tests may be running theirs. Its connections (the buses, the X server) are
-    sockets, and reach it as they reach any Orca."""
+class MeasuredOrca(a11y_e2e.Orca):
+    """Orca as the end-to-end tests run it, alone in a PID namespace of its own, but without its
+    debug file, which would add to the load measured."""
 
     def __init__(self, session):
-        self.session = session
-        self.speech_log = os.path.join(session.work_dir, "orca-speech.log")
-        home = os.path.join(session.work_dir, "orca-home")
-        os.makedirs(home, exist_ok=True)
-        env = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
-        runner = os.path.join(os.path.dirname(os.path.abspath(a11y_e2e.__file__)), "orca_speech_log.py")
-        self.process = session._spawn(["unshare", "--pid", "--fork", "--mount-proc", sys.executable, runner,
-                                       self.speech_log, a11y_e2e.ORCA, "-d", "speech", "-d", "braille"],
-                                      "orca.log", env=env)
-        self.read = 0
+        super().__init__(session, debug=False)
 
     def pid(self):
         """Orca's own process, under the namespace's."""
@@ -132,7 +120,7 @@ class IsolatedOrca(a11y_e2e.Orca):
 
 def measure_load(session, args):
     """The board's generations with a client listening: a counter of every event, or Orca."""
-    orca = IsolatedOrca(session) if args.orca else None
+    orca = MeasuredOrca(session) if args.orca else None
     if orca is not None:
         orca.ready()
     counter = Counter(args.query) if orca is None else None

@@ -385,7 +385,8 @@ class Orca:
     started), and Orca still decides and logs every utterance, which its speech log here keeps a
     line at a time (Orca's own debug file, --debug-file, is written only as Orca ends)."""
 
-    def __init__(self, session):
+    def __init__(self, session, debug=True):
+        """debug: Orca also writes its debug file (a measurement of its load goes without)."""
         self.session = session
         self.speech_log = os.path.join(session.work_dir, "orca-speech.log")
         home = os.path.join(session.work_dir, "orca-home")
@@ -393,9 +394,10 @@ class Orca:
         env = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
         runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_speech_log.py")
+        debug_file = ["--debug-file", os.path.join(session.work_dir, "orca-debug.log")] if debug else []
         self.process = session._spawn(alone_in_pid_namespace() + [
-            sys.executable, runner, self.speech_log, ORCA, "-d", "speech", "-d", "braille", "--debug-file",
-            os.path.join(session.work_dir, "orca-debug.log")], "orca.log", env=env)
+            sys.executable, runner, self.speech_log, ORCA, "-d", "speech", "-d", "braille"] + debug_file,
+            "orca.log", env=env)
         self.read = 0  # utterances already matched
         self.alone = self._in_own_pid_namespace()
 
