@@ -11,26 +11,24 @@
 #include "platform/translation.h"
 
 Game::Game(TApplication& application, TForm& form, TTimer& timer, TLabel& generation_label)
-    : application_(application), form_(form), Timer1(timer), Labelpok(generation_label), picture_(form.Canvas()) {
-    TellStatus(false);
-}
+    : application_(application), form_(form), Timer1(timer), Labelpok(generation_label), picture_(form.Canvas()) {}
 
 void CellsOnPicture::CellChanged(int column, int row) { form_.GridCellChanged({column, row}); }
 
 void Game::N1Click() {
     Timer1.SetEnabled(true);
     if (State.PointsSet == 1) State.GameStarted = 1;
-    TellStatus(true);
+    AnnounceStatus();
 }
 
 void Game::N2Click() {
     Timer1.SetEnabled(false);
-    TellStatus(true);
+    AnnounceStatus();
 }
 
 void Game::N3Click() {
     Timer1.SetEnabled(true);
-    TellStatus(true);
+    AnnounceStatus();
 }
 
 void Game::N4Click() {
@@ -48,7 +46,6 @@ void Game::N4Click() {
     for (const GridCell cell : were_alive) form_.GridCellChanged(cell);
     Timer1.SetEnabled(false);
     Labelpok.SetCaption("");
-    TellStatus(false);
 }
 
 void Game::N6Click() { application_.Terminate(); }
@@ -60,7 +57,6 @@ void Game::Timer1Timer() {
     State.Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(State.Generation) + 1u);
     Labelpok.SetCaption(std::to_string(State.Generation));
     Timer1.SetInterval(500);
-    TellStatus(false);
 }
 
 void Game::FormClick(TPoint release_point) {
@@ -75,7 +71,7 @@ void Game::FormClick(TPoint release_point) {
 
 void Game::FormKeyDown(int key) {
     if (key == VK_G) {
-        TellStatus(true);
+        AnnounceStatus();
         return;
     }
     if (State.PointsSet != 1) return;
@@ -178,10 +174,7 @@ std::string Game::RowSummary(int row) const {
     return FillIn(Translate("Game", "Row %1, %2 alive: columns %3"), {row_name, std::to_string(alive), columns});
 }
 
-void Game::TellStatus(bool announce) {
-    form_.SetAccessibleStatus(StatusPhrase());
-    if (announce) form_.Announce(form_.AccessibleStatus());
-}
+void Game::AnnounceStatus() { form_.Announce(StatusPhrase()); }
 
 bool Game::CellChecked(GridCell cell) const { return Board.At(cell.Column, cell.Row) == 1; }
 

@@ -88,9 +88,8 @@ private:
     void ToggleAndDraw(GridCell cell);
     void MoveCursor(int columns, int rows);
     void HideCursor();
-    // The window's status follows the state and the count; `announce` says it too, when a
-    // command changed the state.
-    void TellStatus(bool announce);
+    // Says the state and the count, when a command changed the state or on request.
+    void AnnounceStatus();
 
     TApplication& application_;
     TForm& form_;

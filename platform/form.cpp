@@ -1,7 +1,5 @@
 #include "platform/form.h"
 
-#include <utility>
-
 #include "platform/application.h"
 #include "platform/label.h"
 
@@ -85,12 +83,6 @@ void TForm::GridCellChanged(GridCell cell) {
 
 void TForm::GridFocusMoved() {
     if (binding_) binding_->GridFocusMoved();
-}
-
-void TForm::SetAccessibleStatus(std::string status) {
-    // Read when asked for (a screen reader's status bar command): no event of its own, so that a
-    // generation sends no more than it did.
-    accessible_status_ = std::move(status);
 }
 
 void TForm::Announce(const std::string& text) {

@@ -62,6 +62,11 @@ public:
     std::function<void()> OnKeyboardEnter;
     // What the form draws by hand, described for assistive technologies; none if nothing.
     AccessibleGrid* Grid = nullptr;
+    // What the form is doing, in a short phrase for assistive technologies: shown to them as the
+    // window's status bar (none where unset), with no pixel of its own on the screen. Asked for
+    // when read (a screen reader's status bar command): it sends no event of its own, so that a
+    // generation sends no more than it did.
+    std::function<std::string()> AccessibleStatus;
 
     int ClientWidth() const { return client_width_; }
     int ClientHeight() const { return client_height_; }
@@ -108,10 +113,6 @@ public:
     void GridCellChanged(GridCell cell);
     void GridFocusMoved();
     void LabelChanged(const TLabel& label);
-    // What the form is doing, in a short phrase for assistive technologies: shown to them as the
-    // window's status bar (none while empty), with no pixel of its own on the screen.
-    const std::string& AccessibleStatus() const { return accessible_status_; }
-    void SetAccessibleStatus(std::string status);
     // Says a short text to a screen reader now, as news of the part that has the keyboard.
     void Announce(const std::string& text);
 
@@ -137,7 +138,6 @@ private:
     std::vector<TLabel*> labels_;
     std::unique_ptr<FormBinding> binding_;
     std::optional<PixelRect> focus_outline_;
-    std::string accessible_status_;
     bool left_pressed_ = false;
     bool drawn_reported_ = false;
 };

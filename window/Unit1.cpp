@@ -48,6 +48,7 @@ TForm1::TForm1(TApplication& application)
     OnKeyDown = [this](int key) { FormKeyDown(key); };
     OnKeyboardEnter = [this] { game_.FormKeyboardEnter(); };
     Grid = &game_;
+    AccessibleStatus = [this] { return game_.StatusPhrase(); };
     Timer1.SetOnTimer([this] { Timer1Timer(); });
     N6.OnClick = [this] { N6Click(); };
     N1.OnClick = [this] { N1Click(); };

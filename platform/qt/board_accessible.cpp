@@ -564,7 +564,7 @@ QAccessibleInterface* MakeNews(FormAccessibility& owner, int) { return new NewsA
 
 }  // namespace
 
-bool FormAccessibility::HasStatusBar() const { return !form_.AccessibleStatus().empty(); }
+bool FormAccessibility::HasStatusBar() const { return static_cast<bool>(form_.AccessibleStatus); }
 
 QAccessibleInterface* FormAccessibility::StatusBar() {
     if (!HasStatusBar()) return nullptr;
