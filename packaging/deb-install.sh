@@ -89,7 +89,7 @@ found=$(env -i PATH="$user_path" sh -c 'command -v life')
 [[ $found == /usr/games/life ]] || fail "a user's PATH ($user_path) finds '$found', not /usr/games/life"
 [[ -x /usr/games/life ]] || fail "/usr/games/life is not an executable"
 if [[ -x /usr/games/life ]]; then
-  "$python" -B "$source_dir/tests/e2e/life_e2e.py" --life /usr/games/life --reference "$reference" \
+  "$python" -B "$source_dir/tests/e2e/x11_e2e.py" --life /usr/games/life --reference "$reference" \
       --work "$work/e2e" --wm none exit-menu || fail "the installed game did not open and end with 0"
 fi
 

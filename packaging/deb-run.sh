@@ -11,5 +11,5 @@ find_deb "$deb_dir" || exit 1
 rm -rf "$work"
 mkdir -p "$work"
 dpkg-deb -x "$deb" "$work/tree" || { echo "FAIL: dpkg-deb cannot unpack $deb"; exit 1; }
-exec "$python" -B "$source_dir/tests/e2e/life_e2e.py" --life "$work/tree/usr/games/life" \
+exec "$python" -B "$source_dir/tests/e2e/x11_e2e.py" --life "$work/tree/usr/games/life" \
      --reference "$reference" --work "$work/e2e" --wm none exit-menu

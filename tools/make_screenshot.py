@@ -12,7 +12,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from life_e2e import launch  # noqa: E402
+from x11_e2e import launch  # noqa: E402
 from x_session import XSession  # noqa: E402
 
 SET_POINTS, START_GAME, PAUSE = 3, 0, 1

@@ -30,11 +30,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import a11y_e2e  # noqa: E402
 import a11y_bridge_e2e  # noqa: E402
-import life_e2e  # noqa: E402
 import picture  # noqa: E402
+import x11_e2e  # noqa: E402
 from a11y_e2e import COLUMNS, ROWS, do_action  # noqa: E402
 from atspi_session import AccessibleSession, states  # noqa: E402
-from life_e2e import SET_POINTS, START_GAME  # noqa: E402
+from x11_e2e import SET_POINTS, START_GAME  # noqa: E402
 from x_session import run_scenario  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -126,7 +126,7 @@ def measure_load(session, args):
     counter = Counter(args.query) if orca is None else None
     session.run(["xdotool", "mousemove", "0", "0"])
     game = a11y_e2e.start(session, args)
-    life_e2e.focus_window(session, game.form)
+    x11_e2e.focus_window(session, game.form)
     do_action(game.entry(SET_POINTS), "Press")
     session.wait_for("Set points", lambda: game.board.childCount == COLUMNS * ROWS)
     cells = a11y_bridge_e2e.blinkers() if args.board == "busy" else a11y_bridge_e2e.blinkers()[:3]
@@ -187,9 +187,9 @@ def measure_hit_test(session, args):
     import pyatspi
     scale = fractions.Fraction(args.dpi or 96, 96)
     program = session.start_program(args.life)
-    window = session.find_window(program, life_e2e.TITLE)
+    window = session.find_window(program, x11_e2e.TITLE)
     info = session.window_info(window)
-    game = a11y_e2e.Game(session, life_e2e.Form(session, program, window, info, 0, [], None))
+    game = a11y_e2e.Game(session, x11_e2e.Form(session, program, window, info, 0, [], None))
     menu = round(info["height"] / scale) - picture.CLIENT_HEIGHT
     first = lambda logical: math.ceil(logical * scale - fractions.Fraction(1, 2))  # noqa: E731
     component = game.frame.queryComponent()

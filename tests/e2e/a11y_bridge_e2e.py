@@ -31,12 +31,12 @@ import sys
 import time
 
 import a11y_e2e
-import life_e2e
 import picture
-import screens_e2e
+import startup_e2e
+import x11_e2e
 from a11y_e2e import BOARD_NAME, COLUMNS, ROWS, cell_name, do_action
 from atspi_session import AccessibleSession, states
-from life_e2e import ABOVE_LABELS, EXIT_GAME, SET_POINTS, START_GAME
+from x11_e2e import ABOVE_LABELS, EXIT_GAME, SET_POINTS, START_GAME
 from x_session import TestFailure, check, require_tools, run_scenario, wait_until
 
 INT32_MAX = 2**31 - 1
@@ -91,7 +91,7 @@ def scenario_busy_board(session, args):
     listener = AllEvents(session)
     session.run(["xdotool", "mousemove", "0", "0"])  # the keyboard goes where the window is told
     game = a11y_e2e.start(session, args)
-    life_e2e.focus_window(session, game.form)
+    x11_e2e.focus_window(session, game.form)
     do_action(game.entry(SET_POINTS), "Press")
     session.wait_for("Set points", lambda: game.board.childCount == COLUMNS * ROWS)
     for column, row in blinkers():
@@ -142,9 +142,9 @@ def scenario_hit_test(session, args):
     import pyatspi
     scale = fractions.Fraction(args.dpi or 96, 96)
     program = session.start_program(args.life)
-    window = session.find_window(program, life_e2e.TITLE)
+    window = session.find_window(program, x11_e2e.TITLE)
     info = session.window_info(window)
-    game = a11y_e2e.Game(session, life_e2e.Form(session, program, window, info, 0, [], None))
+    game = a11y_e2e.Game(session, x11_e2e.Form(session, program, window, info, 0, [], None))
     menu = round(info["height"] / scale) - picture.CLIENT_HEIGHT  # logical pixels
     first = lambda logical: math.ceil(logical * scale - fractions.Fraction(1, 2))  # noqa: E731
 
@@ -326,7 +326,7 @@ def scenario_hostile(session, args):
                f"{slowest[0] * 1e3:.1f} ms, to {slowest[1]}",
                f"left out, as Qt's adaptor dereferences a table interface the cell does not have: "
                f"{len(QT_FAULTS)} calls of the Table interface on a cell",
-               life_e2e.expect_exit(program, "a click on Exit game")]
+               x11_e2e.expect_exit(program, "a click on Exit game")]
     return checked
 
 
@@ -335,16 +335,16 @@ def scenario_modal_actions(session, args):
     env = dict(session.env, LD_PRELOAD=args.preload)
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     session.run(["xdotool", "mousemove", "0", "0"])
-    form = life_e2e.launch(session, args.life, env=env)
+    form = x11_e2e.launch(session, args.life, env=env)
     program = form.program
     game = a11y_e2e.Game(session, form)
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
-    screens_e2e.dismiss_with_return(session, program, screens_e2e.error_box(session, program))
+    startup_e2e.dismiss_with_return(session, program, startup_e2e.error_box(session, program))
     form.click_entry(SET_POINTS)
-    life_e2e.wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after Set points", args.work)
+    x11_e2e.wait_for_client_picture(form, empty, ABOVE_LABELS, "the empty board after Set points", args.work)
     form.click_entry(START_GAME)  # the timer tried again: the box comes up again and stays
-    box = screens_e2e.error_box(session, program)
+    box = startup_e2e.error_box(session, program)
     checked = ["Set points drew the empty board; Start game brought the error box up again"]
 
     column, row = 3, 3
@@ -363,20 +363,20 @@ def scenario_modal_actions(session, args):
     shot = form.client_picture()
     check(picture.same(shot, empty, cell_box), f"{cell_name(column, row)} changed on the screen while the error "
                                                f"box was up: {picture.first_difference(shot, empty, cell_box)}")
-    check(box in screens_e2e.visible_windows(session, screens_e2e.APPLICATION_TITLE), "the error box went")
+    check(box in startup_e2e.visible_windows(session, startup_e2e.APPLICATION_TITLE), "the error box went")
     checked.append(f"while the box was up: 'toggle' on {cell_name(column, row)} left it unchecked and the board "
                    f"empty on the screen, 'Press' on Exit game left the program running")
 
-    screens_e2e.dismiss_with_return(session, program, box)
+    startup_e2e.dismiss_with_return(session, program, box)
     do_action(game.cell(column, row), "toggle")
     drawing = picture.BoardDrawing(empty, disc)
     drawing.toggle(set(), column, row)
-    life_e2e.wait_for_client_picture(form, drawing.snapshot(), ABOVE_LABELS,
-                                     f"{cell_name(column, row)} alive after its action", args.work)
+    x11_e2e.wait_for_client_picture(form, drawing.snapshot(), ABOVE_LABELS,
+                                    f"{cell_name(column, row)} alive after its action", args.work)
     check(game.checked(column, row), f"after the box: {a11y_e2e.describe(game.cell(column, row))}")
     do_action(game.entry(EXIT_GAME), "Press")
     checked.append(f"once the box was dismissed: 'toggle' drew {cell_name(column, row)} alive and it reads checked")
-    checked.append(life_e2e.expect_exit(program, "Press on Exit game"))
+    checked.append(x11_e2e.expect_exit(program, "Press on Exit game"))
     return checked
 
 

@@ -20,11 +20,11 @@ import subprocess
 import sys
 import time
 
-import life_e2e
 import picture
+import x11_e2e
 from atspi_session import (AccessibleSession, action_names, child_by_role, children, describe, do_action,
                            extents, states)
-from life_e2e import ABOVE_LABELS, PAUSE, SET_POINTS, START_GAME
+from x11_e2e import ABOVE_LABELS, PAUSE, SET_POINTS, START_GAME
 from x_session import WINDOW_MANAGERS, TestFailure, check, require_tools, run_scenario, wait_until
 
 # What the program says, in each language it speaks: English (the program's own texts, under any
@@ -116,14 +116,14 @@ def start(session, args, listen=()):
     and starts the program; the Game once it is on the accessibility bus."""
     if listen:
         session.listen(*listen)
-    form = life_e2e.launch(session, args.life)
+    form = x11_e2e.launch(session, args.life)
     return Game(session, form)
 
 
 def set_points_by_click(game, args):
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     game.form.click_entry(SET_POINTS)
-    life_e2e.wait_for_client_picture(game.form, empty, ABOVE_LABELS, "the empty board after Set points", args.work)
+    x11_e2e.wait_for_client_picture(game.form, empty, ABOVE_LABELS, "the empty board after Set points", args.work)
     return empty
 
 
@@ -210,8 +210,8 @@ def scenario_action(session, args):
     disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
     game = start(session, args)
     do_action(game.entry(SET_POINTS), "Press")
-    life_e2e.wait_for_client_picture(game.form, empty, ABOVE_LABELS, "the empty board after Press on Set points",
-                                     args.work)
+    x11_e2e.wait_for_client_picture(game.form, empty, ABOVE_LABELS, "the empty board after Press on Set points",
+                                    args.work)
     checked = [f"the action 'Press' of {ENTRY_NAMES[SET_POINTS]!r} drew the empty board"]
     drawing = picture.BoardDrawing(empty, disc)
     live = set()
@@ -219,8 +219,8 @@ def scenario_action(session, args):
     for turn in ("alive", "dead"):
         do_action(game.cell(column, row), "toggle")
         drawing.toggle(live, column, row)
-        life_e2e.wait_for_client_picture(game.form, drawing.snapshot(), ABOVE_LABELS,
-                                         f"{cell_name(column, row)} drawn {turn} after its action", args.work)
+        x11_e2e.wait_for_client_picture(game.form, drawing.snapshot(), ABOVE_LABELS,
+                                        f"{cell_name(column, row)} drawn {turn} after its action", args.work)
         check(game.checked(column, row) == (turn == "alive"), f"after toggle: {describe(game.cell(column, row))}")
         checked.append(f"'toggle' on {cell_name(column, row)}: drawn {turn} on the screen, reads "
                        f"[{', '.join(states(game.cell(column, row)))}]")
@@ -250,7 +250,7 @@ def scenario_focus_events(session, args):
     # pointer until the window is given it.
     session.run(["xdotool", "mousemove", "0", "0"])
     game = start(session, args, listen=["object:state-changed:focused", "object:state-changed:checked"])
-    life_e2e.focus_window(session, game.form)
+    x11_e2e.focus_window(session, game.form)
     # The window's keyboard goes to the client area, and within it to the board (a window manager
     # may have given it the keyboard as it mapped, before it was asked to).
     session.wait_for("the board to have the focus", lambda: [e for e in session.events if e[0].endswith(
@@ -319,9 +319,9 @@ def scenario_extents(session, args):
     cells at its corners and the labels, each in the screen's own pixels."""
     scale = fractions.Fraction(args.dpi or 96, 96)
     program = session.start_program(args.life)
-    window = session.find_window(program, life_e2e.TITLE)
+    window = session.find_window(program, x11_e2e.TITLE)
     info = session.window_info(window)
-    game = Game(session, life_e2e.Form(session, program, window, info, 0, [], None))
+    game = Game(session, x11_e2e.Form(session, program, window, info, 0, [], None))
     # Each device pixel of the window shows the logical pixel under its centre: logical pixel L of
     # the window starts at its device pixel ceil(L * scale - 1/2).
     first = lambda logical: math.ceil(logical * scale - fractions.Fraction(1, 2))  # noqa: E731
@@ -544,7 +544,7 @@ def scenario_orca(session, args):
     session.run(["xdotool", "mousemove", "0", "0"])  # as in scenario_focus_events
     session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])  # the player's keyboard
     game = start(session, args)
-    life_e2e.focus_window(session, game.form)
+    x11_e2e.focus_window(session, game.form)
     transcript = orca.wait_for(Starts(said("window")), "the window got the focus", 15)
     transcript += orca.wait_for(f"{said('board')}.", "the window got the focus")  # the board has the keyboard
     transcript += orca.wait_for(said("hint"), "the board got the keyboard")
@@ -563,7 +563,7 @@ def scenario_orca(session, args):
     foreign = [line for line in transcript if (LANGUAGE == "en" and any("\u0400" <= ch <= "\u04ff" for ch in line))]
     check(not foreign, f"under {args.locale} Orca said {foreign}")
     press(session, ["Return"])  # Exit game
-    checked = [life_e2e.expect_exit(game.form.program, "F10 Left Return (Exit game)")]
+    checked = [x11_e2e.expect_exit(game.form.program, "F10 Left Return (Exit game)")]
     checked.append(orca.alone + (f"; {len(others)} other Orca processes ran on the machine as it started (pids "
                                  f"{', '.join(others)})" if others else ""))
     return [f"Orca under {args.locale} said, line by line:"] + [f"  {line!r}" for line in transcript] + checked

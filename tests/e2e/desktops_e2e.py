@@ -17,16 +17,16 @@ import subprocess
 import sys
 import time
 
-import life_e2e
 import picture
 import wayland_input as keys
+import x11_e2e
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, SKY_BLUE
 from wayland_session import GnomeSession, KWinSession
 from x_session import TestFailure, XSession, check, require_tools, run_scenario, wait_until
 
-TITLE = life_e2e.TITLE
-SET_POINTS, EXIT_GAME = life_e2e.SET_POINTS, life_e2e.EXIT_GAME
-MENU_ENTRIES = life_e2e.MENU_ENTRIES
+TITLE = x11_e2e.TITLE
+SET_POINTS, EXIT_GAME = x11_e2e.SET_POINTS, x11_e2e.EXIT_GAME
+MENU_ENTRIES = x11_e2e.MENU_ENTRIES
 MENU_HEIGHT = 18  # the menu bar above the client area, as under X at 96 dpi
 HOLD_SECONDS = 1.0  # how long a size is watched that must not change
 
@@ -92,12 +92,12 @@ def sky_box(shot):
     return regions[0][1] if regions else None
 
 
-class DesktopForm(life_e2e.Form):
+class DesktopForm(x11_e2e.Form):
     """The program's window on a Wayland desktop, found by its client area on the screen."""
 
     def __init__(self, session, program, box, shot):
         info = {"x": box[0], "y": box[1] - MENU_HEIGHT, "width": CLIENT_WIDTH, "height": CLIENT_HEIGHT + MENU_HEIGHT}
-        runs, rows = life_e2e.menu_text_runs(shot, info["x"], info["y"], CLIENT_WIDTH, MENU_HEIGHT)
+        runs, rows = x11_e2e.menu_text_runs(shot, info["x"], info["y"], CLIENT_WIDTH, MENU_HEIGHT)
         check(len(runs) == MENU_ENTRIES and rows, f"{len(runs)} captions above the client area at {box}: {runs}")
         entries = [((x0 + x1) // 2, (rows[0] + rows[1]) // 2) for x0, x1 in runs]
         super().__init__(session, program, None, info, MENU_HEIGHT, entries, shot)
@@ -306,17 +306,17 @@ def scenario_play(session, x_session, args):
         session.keys(keys.KEY_RIGHT)
     session.keys(keys.KEY_ENTER)
     # Back from the menu bar by a key, the board shows its cursor on the top left cell.
-    life_e2e.wait_for_client_picture(form, life_e2e.with_cursor(empty, 0, 0), life_e2e.ABOVE_LABELS,
-                                     "the empty board after F10, Right x 3, Return, the cursor on the top left cell",
-                                     args.work)
+    x11_e2e.wait_for_client_picture(form, x11_e2e.with_cursor(empty, 0, 0), x11_e2e.ABOVE_LABELS,
+                                    "the empty board after F10, Right x 3, Return, the cursor on the top left cell",
+                                    args.work)
     checked.append("F10, Right, Right, Right, Return chose Set points: the empty board, the cursor shown")
     drawing = picture.BoardDrawing(empty, disc)
     live = set()
     cell = (7, 4)
     form.click_client(20 * cell[0] + 25, 20 * cell[1] + 25)
     drawing.toggle(live, *cell)
-    life_e2e.wait_for_client_picture(form, drawing.snapshot(), life_e2e.ABOVE_LABELS,
-                                     f"cell {cell} alive after a click on it", args.work)
+    x11_e2e.wait_for_client_picture(form, drawing.snapshot(), x11_e2e.ABOVE_LABELS,
+                                    f"cell {cell} alive after a click on it", args.work)
     checked.append(f"a click on cell {cell} drew it alive, nothing else changed")
     form.click_entry(EXIT_GAME)
     checked.append(expect_exit(form.program, f"a click on Exit game at {form.entries[EXIT_GAME]}"))

@@ -2,7 +2,7 @@
 """End-to-end tests of `life`: the real program in a real X server of its own (Xvfb), driven
 with real X input (xdotool, through XTEST), read back with screenshots and the X window tree.
 
-    life_e2e.py --life PATH --reference DIR --work DIR --wm {none,openbox,icewm,fluxbox,xfwm4,metacity} SCENARIO
+    x11_e2e.py --life PATH --reference DIR --work DIR --wm {none,openbox,icewm,fluxbox,xfwm4,metacity} SCENARIO
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
