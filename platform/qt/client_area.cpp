@@ -14,7 +14,7 @@
 #include "platform/form.h"
 #include "platform/label.h"
 #include "platform/qt/qt_fonts.h"
-#include "platform/qt/x11_pointer.h"
+#include "platform/qt/x11/pointer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "platform/form.h"
 #include "platform/placement.h"
 #include "platform/qt/client_area.h"
-#include "platform/qt/x11_connection.h"
-#include "platform/qt/x11_hints.h"
-#include "platform/qt/x11_window.h"
+#include "platform/qt/x11/connection.h"
+#include "platform/qt/x11/hints.h"
+#include "platform/qt/x11/window.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "platform/menu.h"
-#include "platform/qt/screen_pixels.h"
+#include "platform/qt/accessibility/screen_pixels.h"
 
 namespace {
 

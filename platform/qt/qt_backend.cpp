@@ -16,7 +16,7 @@
 #include "platform/application.h"
 #include "platform/qt/qt_form.h"
 #include "platform/qt/qt_timer_service.h"
-#include "platform/qt/x11_pointer.h"
+#include "platform/qt/x11/pointer.h"
 
 namespace {
 

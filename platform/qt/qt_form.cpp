@@ -6,7 +6,7 @@
 #include <QRegion>
 
 #include "platform/application.h"
-#include "platform/qt/board_accessible.h"
+#include "platform/qt/accessibility/form_accessibility.h"
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/menu_bar.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/board_accessible.h"
+#include "platform/qt/accessibility/form_accessibility.h"
 
 #include <optional>
 
@@ -10,10 +10,10 @@
 
 #include "platform/form.h"
 #include "platform/label.h"
+#include "platform/qt/accessibility/screen_pixels.h"
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/menu_bar.h"
-#include "platform/qt/screen_pixels.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/screen_pixels.h"
+#include "platform/qt/accessibility/screen_pixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11/connection.h"
 
 namespace {
 

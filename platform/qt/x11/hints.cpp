@@ -1,6 +1,6 @@
-#include "platform/qt/x11_hints.h"
+#include "platform/qt/x11/hints.h"
 
-#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11/connection.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "platform/qt/x11_pointer.h"
+#include "platform/qt/x11/pointer.h"
 
-#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11/connection.h"
 
 #include <algorithm>
 #include <cmath>

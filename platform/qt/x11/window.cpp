@@ -1,6 +1,6 @@
-#include "platform/qt/x11_window.h"
+#include "platform/qt/x11/window.h"
 
-#include "platform/qt/x11_connection.h"
+#include "platform/qt/x11/connection.h"
 
 #include <algorithm>
 #include <cstdint>
