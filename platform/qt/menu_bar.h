@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-class QAccessibleInterface;
 class QAction;
 class QMenuBar;
 class QWidget;
@@ -51,8 +50,5 @@ private:
 void BuildMenuBar(QMenuBar& bar, const TMainMenu* menu, int width, QWidget& window, QWidget& client,
                   std::function<void()> keyboard_back = {});
 
-// The accessible interface of a bar built by BuildMenuBar or of one of its entries, for Qt's
-// accessibility factory: an entry is named by its item's accessible name (by its caption without
-// the blanks that pad it where that is empty), and
-// focused while the navigation is on it. None for other objects.
-QAccessibleInterface* AccessibleMenuBarPart(QObject& object);
+// The property of a bar's entry (its QAction) that holds its item's accessible name.
+inline constexpr char kMenuEntryAccessibleName[] = "lifeAccessibleName";

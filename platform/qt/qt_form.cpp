@@ -7,6 +7,7 @@
 
 #include "platform/application.h"
 #include "platform/qt/accessibility/form_accessibility.h"
+#include "platform/qt/accessibility/window_accessible.h"
 #include "platform/qt/client_area.h"
 #include "platform/qt/form_window.h"
 #include "platform/qt/menu_bar.h"

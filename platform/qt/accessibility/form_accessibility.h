@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "platform/accessible_grid.h"
+#include "platform/qt/accessibility/virtual_accessible.h"
 
 class ClientArea;
 class QWidget;
@@ -17,13 +18,15 @@ class TLabel;
 
 // What a screen reader finds in a form's client area, over Qt's accessibility bridge (AT-SPI on
 // Linux): the grid the form draws by hand, as a table of check boxes, one per cell (no widgets
-// behind them), and the form's labels as static text. The client area's own interface (its Qt
-// accessibility factory is InstallAccessibleFactory) asks this object, its child, for them.
+// behind them), and the form's labels as static text. The client area's own interface (from Qt's
+// accessibility factory, InstallAccessibleFactory in window_accessible.h) asks this object, its
+// child, for them. The parts themselves are in board_accessible.h and read_only_accessible.h;
+// they ask this object, as their PartOwner, for their neighbours.
 //
 // The cells' and labels' interfaces are made when first asked for and live as long as this
 // object; the form's changes reach it through its window (GridCellChanged, GridFocusMoved,
 // LabelChanged) and are told to the desktop as accessibility events.
-class FormAccessibility final : public QObject {
+class FormAccessibility final : public QObject, public PartOwner {
 public:
     // Becomes a child of the client area.
     FormAccessibility(ClientArea& client, TForm& form);
@@ -41,16 +44,16 @@ public:
     QAccessibleInterface* FocusedCell();
 
     // The grid's interface, none where the form has no grid; a cell's, a label's.
-    QAccessibleInterface* Board();
-    QAccessibleInterface* Cell(GridCell place);
+    QAccessibleInterface* Board() override;
+    QAccessibleInterface* Cell(GridCell place) override;
     QAccessibleInterface* Label(int index);
     // What the board's table answers for a place off the board: never none, as Qt's AT-SPI
     // adaptor does not look before it asks a cell for its extents.
-    QAccessibleInterface* NoCell();
+    QAccessibleInterface* NoCell() override;
     // The part at a point in the screen's pixels, a cell where the grid is; none off the parts.
-    QAccessibleInterface* PartAt(const QPoint& screen);
+    QAccessibleInterface* PartAt(const QPoint& screen) override;
     QAccessibleInterface* StatusBar();
-    bool HasStatusBar() const;
+    bool HasStatusBar() const override;
 
     // The form's news, passed on as accessibility events while a screen reader listens.
     void CellChanged(GridCell place);
@@ -60,12 +63,12 @@ public:
     // (the client area's last part) that shows.
     void Announce(const QString& text);
     QAccessibleInterface* News();
-    const QString& LastNews() const { return news_; }
+    const QString& LastNews() const override { return news_; }
 
-    ClientArea& Client() const { return client_; }
-    TForm& Form() const { return form_; }
-    const AccessibleGrid* Grid() const;
-    AccessibleGrid* Grid();
+    ClientArea& Client() const override { return client_; }
+    TForm& Form() const override { return form_; }
+    const AccessibleGrid* Grid() const override;
+    AccessibleGrid* Grid() override;
 
 protected:
     // The client area taking the keyboard: the part that has it is told, after Qt tells of the
@@ -87,8 +90,3 @@ private:
     QAccessible::Id news_id_ = 0;
     QString news_;  // the last text announced
 };
-
-// The program's own accessible interfaces, for Qt's accessibility factory: the form's window, its
-// client area (from the FormAccessibility child given to it), its menu bar and entries
-// (AccessibleMenuBarPart). Installed before the first window is made; installing again does nothing.
-void InstallAccessibleFactory();
