@@ -12,6 +12,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "platform/menu.h"
+#include "platform/qt/accessibility/events.h"
 
 namespace {
 
@@ -148,11 +149,11 @@ void MenuBarNavigation::Move(int step) {
 }
 
 void MenuBarNavigation::TellFocus() const {
-    if (!QAccessible::isActive()) return;
+    if (!AccessibilityHeard()) return;
     if (selected_ != nullptr) {
         QAccessibleEvent event(&bar_, QAccessible::Focus);
         event.setChild(static_cast<int>(bar_.actions().indexOf(selected_)));
-        QAccessible::updateAccessibility(&event);
+        TellAccessibility(event);
         return;
     }
     // Back to where the keys go, and within it to the part that has them (a cell of the board);
@@ -163,7 +164,7 @@ void MenuBarNavigation::TellFocus() const {
     if (focused == nullptr) return;
     if (QAccessibleInterface* inner = focused->focusChild()) focused = inner;
     QAccessibleEvent event(focused, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
+    TellAccessibility(event);
 }
 
 void MenuBarNavigation::Choose() {

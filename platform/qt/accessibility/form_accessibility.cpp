@@ -10,6 +10,7 @@
 #include "platform/form.h"
 #include "platform/label.h"
 #include "platform/qt/accessibility/board_accessible.h"
+#include "platform/qt/accessibility/events.h"
 #include "platform/qt/accessibility/read_only_accessible.h"
 #include "platform/qt/accessibility/screen_pixels.h"
 #include "platform/qt/client_area.h"
@@ -39,7 +40,7 @@ FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
 }
 
 bool FormAccessibility::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::FocusIn && QAccessible::isActive()) {
+    if (event->type() == QEvent::FocusIn && AccessibilityHeard()) {
         QMetaObject::invokeMethod(this, [this] { FocusMoved(); }, Qt::QueuedConnection);
     }
     return false;
@@ -150,24 +151,24 @@ void FormAccessibility::CellChanged(GridCell place) {
     // the cell under the keyboard cursor tells of its change: a busy board changes hundreds of
     // cells a generation, and an event for each buried the screen reader (it fell minutes behind
     // and spoke none of them). Every other cell tells its state when asked.
-    if (!QAccessible::isActive()) return;
+    if (!AccessibilityHeard()) return;
     const AccessibleGrid* grid = Grid();
     if (grid == nullptr || grid->FocusedCell() != place) return;
     if (QAccessibleInterface* cell = Cell(place)) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent event(cell, changed);
-        QAccessible::updateAccessibility(&event);
+        TellAccessibility(event);
     }
 }
 
 void FormAccessibility::FocusMoved() {
-    if (!QAccessible::isActive() || !client_.hasFocus()) return;
+    if (!AccessibilityHeard() || !client_.hasFocus()) return;
     QAccessibleInterface* focused = FocusedCell();
     if (focused == nullptr) focused = Board();
     if (focused == nullptr) return;
     QAccessibleEvent event(focused, QAccessible::Focus);
-    QAccessible::updateAccessibility(&event);
+    TellAccessibility(event);
 }
 
 void FormAccessibility::LabelChanged(const TLabel& label) {
@@ -180,10 +181,10 @@ void FormAccessibility::LabelChanged(const TLabel& label) {
     const QString caption = SpokenText(label);
     if (caption == told) return;
     told = caption;
-    if (!QAccessible::isActive()) return;
+    if (!AccessibilityHeard()) return;
     // One event per change: the name, which is what a screen reader reads of static text.
     QAccessibleEvent renamed(Label(index), QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&renamed);
+    TellAccessibility(renamed);
 }
 
 bool FormAccessibility::HasStatusBar() const { return static_cast<bool>(form_.AccessibleStatus); }
@@ -195,7 +196,7 @@ QAccessibleInterface* FormAccessibility::StatusBar() {
 
 void FormAccessibility::Announce(const QString& text) {
     news_ = text;
-    if (!QAccessible::isActive()) return;
+    if (!AccessibilityHeard()) return;
     // Once the event being handled is done: a menu command's news come after the window has told
     // where the keyboard is back. Qt 6.4 has no announcement event, and tells a changed name or
     // description without its text; Orca speaks a notification as it shows, after what it is
@@ -205,7 +206,7 @@ void FormAccessibility::Announce(const QString& text) {
         [this] {
             if (QAccessibleInterface* news = News()) {
                 QAccessibleEvent shown(news, QAccessible::ObjectShow);
-                QAccessible::updateAccessibility(&shown);
+                TellAccessibility(shown);
             }
         },
         Qt::QueuedConnection);
