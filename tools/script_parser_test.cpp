@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -223,12 +226,16 @@ TEST(ScriptParser, ErrorsRepeatWordsShortAndPrintable) {
     EXPECT_EQ(script::Quoted("\xd0\x9f", 1), "\"\\xD0\xE2\x80\xA6\"");
 }
 
-// A folder of its own, gone afterwards.
+// A folder of its own (mkdtemp: a new name, made by this process alone, 0700), in `parent`, gone
+// afterwards.
 class Folder {
 public:
-    Folder() : path_(fs::temp_directory_path() / ("script_parser_test_" + std::to_string(getpid()))) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
+    explicit Folder(const fs::path& parent = fs::temp_directory_path()) {
+        std::string name = (parent / "script_parser_test_XXXXXX").string();
+        if (mkdtemp(name.data()) == nullptr) {
+            throw fs::filesystem_error("cannot make a folder", name, std::error_code(errno, std::generic_category()));
+        }
+        path_ = name;
     }
     ~Folder() {
         std::error_code ignored;
@@ -299,24 +306,28 @@ TEST(ScriptParser, SnapshotPathsAreCheckedBeforeAnythingRuns) {
     EXPECT_EQ(first->Line, 1);
 }
 
-// What `check` says, said by an ordinary user: as itself, or, when the test runs as root, whom the
-// owner's permissions do not hold back, by a child process that has become the user nobody and
-// been given the folder first.
-std::string AsAUser(const std::string& folder, const std::function<std::string()>& check) {
-    if (geteuid() != 0) return check();
+// The user nobody, whom a test run as root becomes, to be held back by permissions as a user is.
+struct OtherUser {
+    uid_t Uid;
+    gid_t Gid;
+};
+
+OtherUser Nobody() {
     const passwd* nobody = getpwnam("nobody");
-    const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
-    const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
-    if (lchown(folder.c_str(), uid, gid) != 0) return "cannot give the folder away";
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (lchown(entry.path().c_str(), uid, gid) != 0) return "cannot give " + entry.path().string() + " away";
-    }
+    return nobody != nullptr ? OtherUser{nobody->pw_uid, nobody->pw_gid} : OtherUser{65534, 65534};
+}
+
+// What `check` says when run by the user nobody, in a child process that has become that user;
+// or, when that could not be done, why not.
+std::string AsNobody(const std::function<std::string()>& check) {
+    const OtherUser nobody = Nobody();
     int said[2];
     if (pipe(said) != 0) return "no pipe";
     const pid_t child = fork();
     if (child == 0) {
         close(said[0]);
-        const bool user = setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0 && geteuid() != 0;
+        const bool user = setgroups(0, nullptr) == 0 && setgid(nobody.Gid) == 0 && setuid(nobody.Uid) == 0 &&
+                          geteuid() != 0;
         const std::string text = user ? check() : "cannot become the user nobody";
         for (std::size_t at = 0; at < text.size();) {
             const ssize_t written = write(said[1], text.data() + at, text.size() - at);
@@ -339,8 +350,47 @@ std::string AsAUser(const std::string& folder, const std::function<std::string()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "the child process failed";
 }
 
+// Where a folder for the user nobody can be made, when the test runs as root: the first of the
+// temporary folder (TMPDIR), /tmp and /var/tmp that nobody can reach. A private TMPDIR (0700, as
+// libpam-tmpdir gives each user) is out of nobody's reach; the shared ones, sticky, are not.
+// Empty when nobody reaches none of them; `why` then says which were tried.
+std::optional<fs::path> FolderNobodyReaches(std::string& why) {
+    why = "the user nobody can reach none of";
+    for (const fs::path& candidate : {fs::temp_directory_path(), fs::path("/tmp"), fs::path("/var/tmp")}) {
+        const std::string reached = AsNobody([&candidate] {
+            return access(candidate.c_str(), X_OK) == 0 ? std::string("reached") : std::string(std::strerror(errno));
+        });
+        if (reached == "reached") return candidate;
+        why += " " + script::Quoted(candidate.string(), 200) + " (" + reached + ")";
+    }
+    return std::nullopt;
+}
+
+// What `check` says, said by an ordinary user: as itself, or, when the test runs as root, whom the
+// owner's permissions do not hold back, by a child process that has become the user nobody and
+// been given the folder first.
+std::string AsAUser(const std::string& folder, const std::function<std::string()>& check) {
+    if (geteuid() != 0) return check();
+    const OtherUser nobody = Nobody();
+    if (lchown(folder.c_str(), nobody.Uid, nobody.Gid) != 0) return "cannot give the folder away";
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (lchown(entry.path().c_str(), nobody.Uid, nobody.Gid) != 0) {
+            return "cannot give " + entry.path().string() + " away";
+        }
+    }
+    return AsNobody(check);
+}
+
 TEST(ScriptParser, SnapshotsWhereTheUserMayNotWrite) {
-    const Folder folder;
+    fs::path parent = fs::temp_directory_path();
+    if (geteuid() == 0) {
+        // Run as root, the check is made by the user nobody, in a folder nobody can reach.
+        std::string why;
+        const std::optional<fs::path> reached = FolderNobodyReaches(why);
+        if (!reached) GTEST_SKIP() << "run as root, this test checks as the user nobody, but " << why;
+        parent = *reached;
+    }
+    const Folder folder(parent);
     fs::create_directories(folder / "locked");
     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
     std::ofstream(folder / "read_only.ppm") << "kept";
