@@ -2,7 +2,7 @@
 - sway (no X server at all, no Xwayland): screenshots through its screen copy protocol (grim), the
   window tree from its IPC (swaymsg), real pointer input through a virtual pointer on its seat
   (wayland_input.py). Sway refuses to run as root, so under root it runs as the user nobody in a
-  runtime directory of its own.
+  runtime directory of its own, made where nobody can reach it.
 - weston: screenshots through its debug protocol (weston-screenshooter); no input.
 - kwin_wayland, KDE Plasma's compositor, on its virtual backend with a session bus of its own:
   screenshots through its D-Bus ScreenShot2 interface, windows from its scripting, real input
@@ -19,8 +19,27 @@ import time
 
 import picture
 import wayland_input
-from x_session import (Program, Session, TestFailure, _die_with_parent, check, end_processes,
-                       environment_without_session, unwind_leaks_in_full, wait_until)
+from x_session import (RUNTIME_PARENT, Program, Session, TestFailure, TestSkipped, _die_with_parent, check,
+                       end_processes, environment_without_session, unwind_leaks_in_full, wait_until)
+
+NOBODY = 65534  # the user and group sway runs as when the tests run as root
+
+
+def folder_nobody_reaches():
+    """Where a folder for the user nobody can be made: the first of the test's temporary folder,
+    /tmp and /var/tmp that nobody can reach (asked of nobody itself). A private TMPDIR (0700, as
+    libpam-tmpdir gives each user) is out of nobody's reach; the shared ones, sticky, are not. A
+    skip, saying why, where nobody can reach none of them."""
+    tried = []
+    for candidate in dict.fromkeys([RUNTIME_PARENT, "/tmp", "/var/tmp"]):
+        done = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "test", "-x",
+                               candidate], stdin=subprocess.DEVNULL, capture_output=True, timeout=10)
+        if done.returncode == 0:
+            return candidate
+        tried.append(candidate)
+    raise TestSkipped("sway refuses to run as root, and the user nobody it would run as here can reach none of " +
+                      ", ".join(tried))
+
 
 # No rule floats the window: sway floats a window of one fixed size by itself, at that size.
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale 1
@@ -62,19 +81,22 @@ class WaylandSession(CompositorSession):
         self.last_click = 0.0
 
     def start(self):
-        # The runtime directory's path must be short (a socket path) and reachable by nobody.
-        self.runtime = tempfile.mkdtemp(prefix="life-wl-")
-        os.chmod(self.runtime, 0o700)
+        # The runtime directory's path must be short (a socket path), and under root reachable by
+        # nobody, who is given it: made by mkdtemp (a new name, 0700, root's until given away).
+        as_root = os.geteuid() == 0
+        self.runtime = tempfile.mkdtemp(prefix="life-test-sway-", dir=folder_nobody_reaches() if as_root
+                                        else RUNTIME_PARENT)
         config = os.path.join(self.runtime, "sway.conf")
         with open(config, "w", encoding="utf-8") as f:
             f.write(SWAY_CONFIG.format(width=self.width, height=self.height))
         argv = ["sway", "--config", config]
-        if os.geteuid() == 0:
-            os.chown(self.runtime, 65534, 65534)
+        if as_root:
+            os.chown(self.runtime, NOBODY, NOBODY)
             os.chmod(config, 0o644)
-            argv = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig=TERM"] + argv
+            argv = ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--pdeathsig=TERM"] + argv
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
-               "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman"}
+               "TMPDIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+               "WLR_RENDERER": "pixman"}
         log = open(os.path.join(self.work_dir, "sway.log"), "wb")
         try:
             sway = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT, env=env,
@@ -167,8 +189,7 @@ class WestonSession(CompositorSession):
         super().__init__(work_dir, width, height)
 
     def start(self):
-        self.runtime = tempfile.mkdtemp(prefix="life-weston-")
-        os.chmod(self.runtime, 0o700)
+        self.runtime = tempfile.mkdtemp(prefix="life-test-weston-", dir=RUNTIME_PARENT)
         self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="life-test")
         log = open(os.path.join(self.work_dir, "weston.log"), "wb")
@@ -236,9 +257,9 @@ class KWinSession(CompositorSession):
 
     def start(self):
         import dbus  # python3-dbus: Debian's, as the desktops' own tools use it
-        self.runtime = tempfile.mkdtemp(prefix="life-kwin-")
-        os.chmod(self.runtime, 0o700)
+        self.runtime = tempfile.mkdtemp(prefix="life-test-kwin-", dir=RUNTIME_PARENT)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
+               "TMPDIR": self.runtime,
                "XDG_CONFIG_HOME": os.path.join(self.runtime, "config"), "LANG": "C.UTF-8",
                # Fake input and screenshots are for the desktop's own trusted programs, which kwin
                # knows by their desktop files: the tests' own client is let in without one.
@@ -412,9 +433,9 @@ class GnomeSession(CompositorSession):
 
     def start(self):
         import dbus
-        self.runtime = tempfile.mkdtemp(prefix="life-gnome-")
-        os.chmod(self.runtime, 0o700)
+        self.runtime = tempfile.mkdtemp(prefix="life-test-gnome-", dir=RUNTIME_PARENT)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
+               "TMPDIR": self.runtime,
                "XDG_CONFIG_HOME": os.path.join(self.runtime, "config"), "LANG": "C.UTF-8",
                "GSETTINGS_BACKEND": "memory", "XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland",
                # gnome-shell's own accessibility bridge, which these tests do not read: on a loaded

@@ -11,6 +11,7 @@ import select
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 import picture
@@ -45,6 +46,13 @@ OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 
 class TestFailure(Exception):
     pass
+
+
+class TestSkipped(Exception):
+    """The scenario cannot run on this machine, for the reason given: the test ends with SKIPPED."""
+
+
+SKIPPED = 77  # the exit code of a skipped scenario (the tests' SKIP_RETURN_CODE)
 
 
 def check(condition, message):
@@ -89,6 +97,25 @@ SESSION_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XAUTHORITY
 def environment_without_session():
     """This process's environment without anything of the desktop session it runs in."""
     return {name: value for name, value in os.environ.items() if name not in SESSION_VARIABLES}
+
+
+# Where the sessions' runtime folders are made: the temporary folder the test was given (TMPDIR, or
+# /tmp), whose short path keeps the sockets' paths short. Read before the test's own folders
+# replace TMPDIR for what it starts (run_scenario).
+RUNTIME_PARENT = tempfile.gettempdir()
+
+
+def own_folders(home):
+    """The variables that give a program a home of the test's own, made here: HOME, the XDG base
+    folders in it, and a TMPDIR in it. So nothing the tests start writes into the home or the
+    temporary folder of whoever runs them (openbox its log, fontconfig its cache, Qt its runtime
+    folder where XDG_RUNTIME_DIR is unset)."""
+    folders = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_CACHE_HOME": os.path.join(home, ".cache"), "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+               "XDG_STATE_HOME": os.path.join(home, ".local/state"), "TMPDIR": os.path.join(home, "tmp")}
+    for folder in folders.values():
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folders
 
 
 def _time_scale():
@@ -137,7 +164,8 @@ def run_scenario(scenario, work_dir, where, play):
     """Runs one scenario in a new, empty work_dir and prints its verdict: play(open_session)
     returns the lines of what it checked, open_session(session) starts a session that is closed
     when the scenario ends, whatever happens; where() names the setting for the verdict's line.
-    The exit code: 0 passed, 1 failed."""
+    Everything started gets a home and a temporary folder in work_dir (own_folders). The exit
+    code: 0 passed, 1 failed, SKIPPED when it cannot run here (TestSkipped, with the reason)."""
 
     def stop(signum, _frame):
         raise SystemExit(128 + signum)
@@ -146,6 +174,7 @@ def run_scenario(scenario, work_dir, where, play):
         signal.signal(signum, stop)
     shutil.rmtree(work_dir, ignore_errors=True)
     os.makedirs(work_dir)
+    os.environ.update(own_folders(os.path.join(work_dir, "test-home")))
     sessions = []
 
     def open_session(session):
@@ -159,6 +188,9 @@ def run_scenario(scenario, work_dir, where, play):
         print(f"FAIL {scenario} ({where()}): {failure}")
         print(f"logs and screenshots: {work_dir}")
         return 1
+    except TestSkipped as reason:
+        print(f"SKIP {scenario} ({where()}): {reason}")
+        return SKIPPED
     finally:
         for session in reversed(sessions):
             session.close()
@@ -228,11 +260,17 @@ class Session:
         return text.decode("utf-8", "replace").strip()
 
     def _start_session_bus(self, env):
-        """A D-Bus session bus of the session's own, started with env; its address."""
+        """A D-Bus session bus of the session's own, started with env, its socket in the session's
+        runtime folder (env's XDG_RUNTIME_DIR) rather than in /tmp where the path is short enough
+        for a socket; its address."""
+        argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile"]
+        folder = env.get("XDG_RUNTIME_DIR")
+        # A socket's path holds at most 107 bytes; dbus-daemon adds "/dbus-" and 10 letters.
+        if folder and len(os.fsencode(folder)) + 16 <= 107:
+            argv.append(f"--address=unix:dir={folder}")
         read_end, write_end = os.pipe()
         try:
-            self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
-                        "dbus.log", env=env, pass_fds=(write_end,))
+            self._spawn(argv + [f"--print-address={write_end}"], "dbus.log", env=env, pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
             return self._read_line(read_end, "dbus-daemon", "its bus address", "dbus.log")
@@ -320,8 +358,7 @@ class XSession(Session):
         check(name in argv_for, f"unknown window manager {name!r}")
         home = os.path.join(self.work_dir, f"{name}-home")
         os.makedirs(home, exist_ok=True)
-        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                   XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"))
+        env = dict(self.env, **own_folders(home))
         argv = argv_for[name](home, env)
         if name in ("xfwm4", "metacity", "mutter", "kwin"):
             env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
