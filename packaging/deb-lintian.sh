@@ -12,8 +12,12 @@ if ! command -v lintian >/dev/null 2>&1; then
   exit 1
 fi
 
+# lintian leaves files of its own (mldbm-elf-*) in its temporary folder (lintian 2.116): it is
+# given one of this run's own, removed afterwards.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 # lintian warns when run as root; that line is about the run, not the package.
-output=$(lintian --fail-on error,warning --display-info "$deb" 2>&1)
+output=$(TMPDIR=$scratch lintian --fail-on error,warning --display-info "$deb" 2>&1)
 status=$?
 output=$(grep -v '^running with root privileges' <<<"$output")
 printf '%s\n' "$output"
