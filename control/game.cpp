@@ -50,6 +50,20 @@ void Game::N4Click() {
 
 void Game::N6Click() { application_.Terminate(); }
 
+void Game::LayOut(const Pattern& pattern, const std::string& source) {
+    N4Click();
+    const PatternCell origin = CentredOrigin(pattern);
+    for (const PatternCell& cell : pattern.Alive) ToggleAndDraw({origin.Column + cell.Column, origin.Row + cell.Row});
+    const std::size_t alive = pattern.Alive.size();
+    if (alive == 0) {
+        form_.Announce(FillIn(Translate("Game", "Laid out from %1: no cell alive"), {source}));
+    } else if (alive == 1) {
+        form_.Announce(FillIn(Translate("Game", "Laid out from %1: one cell alive"), {source}));
+    } else {
+        form_.Announce(FillIn(Translate("Game", "Laid out from %1: %2 cells alive"), {source, std::to_string(alive)}));
+    }
+}
+
 void Game::Timer1Timer() {
     if (State.PointsSet != 1 || State.GameStarted != 1) return;
     Board.StepGeneration(cells_on_picture_);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "life/board.h"
+#include "life/pattern.h"
 #include "picture/board_picture.h"
 #include "platform/accessible_grid.h"
 #include "platform/geometry.h"
@@ -47,6 +48,10 @@ public:
     void N4Click();      // Set points
     void N6Click();      // Exit game
     void Timer1Timer();  // one generation
+    // Lays out the board with a pattern as Set points and then a click on each of its live cells
+    // would, its box centred on the board, and tells a screen reader where it came from
+    // (`source`, a file's name) and how many cells live.
+    void LayOut(const Pattern& pattern, const std::string& source);
     // A click released at this client point toggles the cell under it, and hides the keyboard cursor.
     void FormClick(TPoint release_point);
     // The keyboard cursor, for those who play without a pointer: hidden until the first arrow key,

@@ -49,6 +49,14 @@ void PrepareQt() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 }
 
+// The name first, then the arguments, then the null pointer that ends argv; pointing into the strings.
+std::vector<char*> ArgumentVector(std::string& name, std::vector<std::string>& arguments) {
+    std::vector<char*> argv{name.data()};
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     PrepareQt();
     return std::make_unique<QApplication>(argc, argv);
@@ -56,9 +64,11 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
 
 }  // namespace
 
-QtBackend::QtBackend(std::string program_name)
+QtBackend::QtBackend(std::string program_name, std::vector<std::string> qt_arguments)
     : program_name_(std::move(program_name)),
-      qt_argv_{program_name_.data(), nullptr},
+      qt_arguments_(std::move(qt_arguments)),
+      qt_argv_(ArgumentVector(program_name_, qt_arguments_)),
+      qt_argc_(static_cast<int>(qt_argv_.size()) - 1),
       application_(MakeApplication(qt_argc_, qt_argv_.data())),
       qt_timers_(std::make_unique<QtTimerService>()),
       button_positions_(std::make_unique<X11ButtonPositions>()),
@@ -126,7 +136,7 @@ void QtBackend::QuitMessageLoop() {
     if (in_message_loop_) QCoreApplication::exit(0);
 }
 
-std::unique_ptr<Backend> CreateQtBackend(const std::string& program_name) {
-    return std::make_unique<QtBackend>(program_name);
+std::unique_ptr<Backend> CreateQtBackend(const std::string& program_name, const std::vector<std::string>& qt_arguments) {
+    return std::make_unique<QtBackend>(program_name, qt_arguments);
 }
 

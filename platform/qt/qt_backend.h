@@ -17,10 +17,10 @@ class X11ButtonPositions;
 // The window system through Qt 6 Widgets.
 class QtBackend final : public Backend {
 public:
-    // Prepares Qt's settings (the screen's scale unrounded) and makes the QApplication. The
-    // program takes no command line: Qt sees only the program's name, so no argument can choose
-    // its plugins or platform.
-    explicit QtBackend(std::string program_name);
+    // Prepares Qt's settings (the screen's scale unrounded) and makes the QApplication. Qt sees
+    // the program's name and `qt_arguments`, Qt's own options that the program's command line
+    // gave (CommandLine::QtArguments), and nothing else of the command line.
+    explicit QtBackend(std::string program_name, std::vector<std::string> qt_arguments = {});
     ~QtBackend() override;
 
     TimerService& Timers() override { return *timers_; }
@@ -42,7 +42,8 @@ public:
 
 private:
     std::string program_name_;
-    std::vector<char*> qt_argv_;
+    std::vector<std::string> qt_arguments_;
+    std::vector<char*> qt_argv_;  // the name and the arguments, as QApplication keeps them
     int qt_argc_ = 1;
     std::unique_ptr<QApplication> application_;
     std::unique_ptr<QtTimerService> qt_timers_;

@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
 // The window system through Qt, for the program's main block, which sees no Qt header.
-std::unique_ptr<Backend> CreateQtBackend(const std::string& program_name);
+// `qt_arguments`: Qt's own options from the command line (CommandLine::QtArguments).
+std::unique_ptr<Backend> CreateQtBackend(const std::string& program_name, const std::vector<std::string>& qt_arguments = {});
 
 // Tries, before Qt starts, to reach a display to show the window on: in a Wayland session
 // (WAYLAND_DISPLAY set) the Wayland display first, else the X display (DISPLAY) first, each by
