@@ -12,3 +12,9 @@ PatternFileResult ReadPatternFile(const std::string& path) {
     if (parsed.Failure) return {std::nullopt, DescribeFailure(*parsed.Failure)};
     return {std::move(parsed.Read), {}};
 }
+
+std::string PatternFileName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? path : name;
+}

@@ -12,3 +12,6 @@ struct PatternFileResult {
 };
 
 PatternFileResult ReadPatternFile(const std::string& path);
+
+// The file's name without its folders, as a screen reader is told where a board came from.
+std::string PatternFileName(const std::string& path);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include <QImage>
 
+#include "control/pattern_file.h"
 #include "formats.h"
 #include "platform/application.h"
 #include "platform/qt/qt_backend.h"
@@ -109,10 +111,12 @@ const char kUsage[] =
     "Runs the game off screen on a virtual clock, one command a line from SCRIPT or standard input:\n"
     "  menu N1..N6 | click|press|release|doubleclick X Y [left|right|middle] | wait MS\n"
     "  timers fail|ok | expose | maximize | restore | snapshot FILE (the screen image, as PPM)\n"
+    "  pattern FILE (the board laid out from an RLE or plaintext file, as `life FILE` does)\n"
     "  print | close; # starts a comment line\n"
     "The whole script is checked before anything runs. A script is at most 262144 bytes, its waits\n"
-    "come to at most 3600000 ms (an hour of the game), and every snapshot's folder must exist and\n"
-    "be writable. Exit status: 0 when all ran, 1 when a command failed, 2 when nothing was run.";
+    "come to at most 3600000 ms (an hour of the game), every snapshot's folder must exist and be\n"
+    "writable, and every pattern file must be good. Exit status: 0 when all ran, 1 when a command\n"
+    "failed, 2 when nothing was run.";
 
 }  // namespace
 
@@ -145,6 +149,17 @@ int main(int argc, char** argv) {
     if (failure) {
         Fail("line " + std::to_string(failure->Line) + ": " + failure->Reason);
         return kUsageFault;
+    }
+    // Each pattern file read and checked now, as the game reads the one its command line names.
+    std::map<int, Pattern> patterns;  // by the line of their command
+    for (const script::Command& command : script.Commands) {
+        if (command.What != script::Action::Pattern) continue;
+        PatternFileResult read = ReadPatternFile(command.File);
+        if (!read.Read) {
+            Fail("line " + std::to_string(command.Line) + ": " + script::Quoted(command.File, 200) + ": " + read.Fault);
+            return kUsageFault;
+        }
+        patterns.emplace(command.Line, std::move(*read.Read));
     }
     if (script.Commands.empty()) return 0;
 
@@ -179,6 +194,9 @@ int main(int argc, char** argv) {
             }
         } else if (command.What == script::Action::Print) {
             report(Printed(*Form1));
+        } else if (command.What == script::Action::Pattern) {
+            Form1->GameControl().LayOut(patterns.at(command.Line), PatternFileName(command.File));
+            QtDriver::Settle();
         } else {
             script::Apply(command, window, clock);
         }

@@ -430,3 +430,54 @@ TEST(LifeScript, StandardOutputThatCannotBeWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The board laid out from a pattern file through the code the game reads its FILE with: centred,
+// the timer off and the count as at start, then played; a bad file runs nothing.
+TEST(LifeScript, LaysOutPatternFiles) {
+    const Workspace workspace;
+    std::ofstream(workspace.Path() / "glider.rle") << "#N Glider\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n";
+    std::ofstream(workspace.Path() / "blinker.cells") << "!Name: Blinker\nOOO\n";
+    std::ofstream(workspace.Path() / "bad.rle") << "x = 3, y = 3\nbo$2bz$3o!\n";
+    const std::vector<Cell> glider = {{15, 11}, {16, 12}, {14, 13}, {15, 13}, {16, 13}};
+    const std::vector<Cell> glider_1 = {{14, 12}, {16, 12}, {15, 13}, {16, 13}, {15, 14}};
+    const std::vector<Cell> blinker = {{14, 12}, {15, 12}, {16, 12}};
+    const std::vector<Cell> blinker_1 = {{15, 11}, {15, 12}, {15, 13}};
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"an RLE glider, then a generation", "pattern @DIR@/glider.rle\nprint\nmenu N1\nwait 1000\nprint\n",
+         Printed(Laid(glider)) + Printed(Ticked(1, glider_1))},
+        {"a plaintext blinker, then a generation", "pattern @DIR@/blinker.cells\nprint\nmenu N1\nwait 1000\nprint\n",
+         Printed(Laid(blinker)) + Printed(Ticked(1, blinker_1))},
+        {"a pattern over a running game keeps the count, as Set points does",
+         "pattern @DIR@/blinker.cells\nmenu N1\nwait 1000\npattern @DIR@/blinker.cells\nprint\nmenu N3\nwait 500\nprint\n",
+         Printed({.Generation = 1, .Label = "", .Enabled = false, .Interval = 500, .Running = false, .PointsSet = 1,
+                  .GameStarted = 1, .Live = blinker}) +
+             Printed(Ticked(2, blinker_1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = workspace.RunScript(c.script);
+        EXPECT_EQ(outcome.Out, c.expected);
+        EXPECT_EQ(outcome.Status, 0);
+        EXPECT_TRUE(ToolSaidNothing(outcome.Err)) << outcome.Err;
+    }
+
+    const Outcome bad = workspace.RunScript("print\npattern @DIR@/bad.rle\nprint\n");
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_EQ(bad.Out, "");
+    EXPECT_EQ(bad.Err, "life-script: line 2: \"" + (workspace.Path() / "bad.rle").string() +
+                           "\": line 2: unknown character 'z' in the cells (only b dead, o alive, $ end of row, ! end, "
+                           "and counts)\n");
+    const Outcome missing = workspace.RunScript("pattern @DIR@/none.rle\n");
+    EXPECT_EQ(missing.Status, 2);
+    EXPECT_EQ(missing.Err, "life-script: line 1: \"" + (workspace.Path() / "none.rle").string() +
+                               "\": No such file or directory\n");
+}
+
+}  // namespace

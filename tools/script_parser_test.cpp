@@ -410,3 +410,18 @@ TEST(ScriptParser, SnapshotsWhereTheUserMayNotWrite) {
 }
 
 }  // namespace
+
+TEST(ScriptParser, PatternNamesAFile) {
+    const script::ParseResult result = script::Parse("pattern glider.rle\n");
+    ASSERT_FALSE(result.Failure) << result.Failure->Reason;
+    ASSERT_EQ(result.Commands.size(), 1u);
+    EXPECT_EQ(result.Commands[0].What, Action::Pattern);
+    EXPECT_EQ(result.Commands[0].File, "glider.rle");
+    EXPECT_EQ(script::Text(result.Commands[0]), "pattern glider.rle");
+    for (const char* text : {"pattern\n", "pattern a.rle b.rle\n"}) {
+        SCOPED_TRACE(text);
+        const script::ParseResult bad = script::Parse(text);
+        ASSERT_TRUE(bad.Failure);
+        EXPECT_EQ(bad.Failure->Reason, "wrong number of words: usage is \"pattern FILE\"");
+    }
+}

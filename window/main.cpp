@@ -51,13 +51,6 @@ int Say(std::string_view text) {
     return 0;
 }
 
-// The base name of a path, as a screen reader says where the board came from.
-std::string FileName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.empty() ? path : name;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +106,7 @@ int main(int argc, char** argv) {
         try {
             Application->Initialize();
             Application->CreateForm(Form1);
-            if (pattern) Form1->GameControl().LayOut(*pattern, FileName(*command_line.PatternFile));
+            if (pattern) Form1->GameControl().LayOut(*pattern, PatternFileName(*command_line.PatternFile));
             Application->Run();
         } catch (const std::exception& error) {
             Application->HandleException(error);

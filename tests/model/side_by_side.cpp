@@ -71,6 +71,7 @@ void ApplyToModel(const script::Command& c, Game& game, const WindowUnderTest& w
         }
         case Action::Restore: game.Restore(); break;
         case Action::Snapshot:
+        case Action::Pattern:
         case Action::Print:
         case Action::Close: ADD_FAILURE() << "the model does not follow " << script::Text(c); break;
     }

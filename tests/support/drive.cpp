@@ -25,6 +25,7 @@ void Apply(const Command& command, TForm& form, VirtualClock& clock) {
         case Action::Restore: throw std::logic_error("the stand-in window system has no window to " + Text(command));
         case Action::Close: form.Close(); break;
         case Action::Expose:
+        case Action::Pattern:
         case Action::Snapshot:
         case Action::Print: break;
     }

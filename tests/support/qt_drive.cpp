@@ -30,6 +30,7 @@ void Apply(const Command& command, QtFormBinding& window, VirtualClock& clock) {
         case Action::Maximize: driver.Maximize(); break;
         case Action::Restore: driver.Restore(); break;
         case Action::Close: driver.RequestClose(); break;
+        case Action::Pattern:
         case Action::Snapshot:
         case Action::Print: break;
     }

@@ -48,6 +48,7 @@ constexpr Syntax kCommands[] = {
     {"maximize", Action::Maximize, "", 0, 0},
     {"restore", Action::Restore, "", 0, 0},
     {"snapshot", Action::Snapshot, " FILE", 1, 1},
+    {"pattern", Action::Pattern, " FILE", 1, 1},
     {"print", Action::Print, "", 0, 0},
     {"close", Action::Close, "", 0, 0},
 };
@@ -112,7 +113,8 @@ std::optional<std::string> ReadArguments(Command& command, const std::vector<std
                 return "timers takes \"fail\" or \"ok\", not " + Quoted(words[1]);
             }
             return std::nullopt;
-        case Action::Snapshot: command.File = std::string(words[1]); return std::nullopt;
+        case Action::Snapshot:
+        case Action::Pattern: command.File = std::string(words[1]); return std::nullopt;
         default: return std::nullopt;
     }
 }
@@ -159,7 +161,8 @@ std::string Text(const Command& command) {
         case Action::Wait: return text + ' ' + std::to_string(command.Milliseconds);
         case Action::TimersFail: return text + " fail";
         case Action::TimersOk: return text + " ok";
-        case Action::Snapshot: return text + ' ' + command.File;
+        case Action::Snapshot:
+        case Action::Pattern: return text + ' ' + command.File;
         default: return text;
     }
 }

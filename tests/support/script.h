@@ -26,6 +26,7 @@ enum class Action {
     Maximize,
     Restore,
     Snapshot,  // File
+    Pattern,   // File: the board laid out from a pattern file, as `life FILE` lays it out
     Print,
     Close,
 };
