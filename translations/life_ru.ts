@@ -43,6 +43,18 @@
         <source>Row %1, %2 alive: columns %3</source>
         <translation>Строка %1, живых %2: столбцы %3</translation>
     </message>
+    <message>
+        <source>Laid out from %1: no cell alive</source>
+        <translation>Поле разложено из %1: живых клеток нет</translation>
+    </message>
+    <message>
+        <source>Laid out from %1: one cell alive</source>
+        <translation>Поле разложено из %1: живая клетка одна</translation>
+    </message>
+    <message>
+        <source>Laid out from %1: %2 cells alive</source>
+        <translation>Поле разложено из %1: живых клеток %2</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

@@ -27,22 +27,23 @@ constexpr std::size_t kLongestFileName = 200;
 
 const char kUsage[] =
     "Usage: life [OPTION...] [FILE]\n"
-    "Conway's Game of Life on a board of 32 x 25 cells whose opposite edges are joined.\n"
+    "Conway's Game of Life on a board of 32 x 25 cells, its opposite edges joined.\n"
     "\n"
-    "FILE lays the board out with the pattern in it, centred, as Set points and clicks\n"
-    "would; Start game plays it. Two formats, told apart by what the file holds:\n"
-    "  RLE        a header \"x = W, y = H\" (optionally \", rule = B3/S23\"), then runs of\n"
-    "             b (dead), o (alive) and $ (end of row), ended by !; # lines are comments\n"
-    "  plaintext  rows of . (dead) and O (alive); ! lines are comments (.cells files)\n"
+    "FILE lays the board out with the pattern in it, centred, as Set points and\n"
+    "clicks would; Start game plays it. Two formats, told apart by what they hold:\n"
+    "  RLE        a header \"x = W, y = H\" (optionally \", rule = B3/S23\"), then\n"
+    "             runs of b (dead), o (alive) and $ (end of row), ended by !;\n"
+    "             # lines are comments\n"
+    "  plaintext  rows of . (dead) and O (alive); ! lines are comments (.cells)\n"
     "The pattern's box may be at most 32 x 25 cells, and the rule only B3/S23.\n"
     "\n"
     "  -h, --help     print this help and end\n"
     "  -v, --version  print the version and end\n"
-    "Qt's own options (-platform, -display, -style and the others of qt6options(7))\n"
-    "work as in any Qt program.\n"
+    "Qt's own options (-platform, -display, -style and the others of\n"
+    "qt6options(7)) work as in any Qt program.\n"
     "\n"
     "Exit status: 0 when the game ends; 2 for a bad option or FILE, and no window;\n"
-    "1 when no display can be reached. The menu and the keys: see the manual, life(6).\n";
+    "1 when no display can be reached. The menu and the keys: see life(6).\n";
 
 // All of the text on standard output: 0, or errno's reason for failing.
 int Say(std::string_view text) {

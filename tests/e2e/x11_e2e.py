@@ -859,6 +859,53 @@ def scenario_pointer_editing(session, args):
     return checked
 
 
+# Pattern files as a file manager hands them to the game (Exec=life %f): the file, and the cells it
+# lays out, its box centred on the board (top left at (32 - W) / 2, (25 - H) / 2, rounded down).
+PATTERN_FILES = [
+    ("glider.rle", "#N Glider\n#C The smallest spaceship.\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n",
+     [(15, 11), (16, 12), (14, 13), (15, 13), (16, 13)]),
+    ("blinker.cells", "!Name: Blinker\n!\nOOO\n", [(14, 12), (15, 12), (16, 12)]),
+    # Across the board's joined edges once played: 32 wide, its live cells at both ends.
+    ("edges.rle", "x = 32, y = 1\n2o28b2o!\n", [(0, 12), (1, 12), (30, 12), (31, 12)]),
+]
+
+
+def scenario_open_file(session, args):
+    """`life FILE` for each of PATTERN_FILES: the window opens with the board laid out as Set points
+    and clicks on the pattern's cells would leave it, read from the screen; the timer is off, so
+    Start game brings the first generation a full 1000 ms later, and it is the pattern's next one."""
+    empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
+    disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
+    self_check_drawing(empty, disc, args.reference)
+    checked = []
+    for name, text, cells in PATTERN_FILES:
+        path = os.path.join(args.work, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        drawing = picture.BoardDrawing(empty, disc)
+        live = set()
+        for cell in cells:
+            drawing.toggle(live, *cell)
+        expected = [drawing.snapshot()]
+        after = picture.step(live)
+        # A generation draws cell (0, 0) first, dead in each of these: the pen is white from then on.
+        check((0, 0) not in after, f"{name}: cell (0, 0) is alive after a generation")
+        drawing.dead(0, 0)
+        drawing.generation(after)
+        expected.append(drawing.snapshot())
+
+        form = launch(session, args.life, arguments=[path])
+        wait_for_client_picture(form, expected[0], ABOVE_LABELS, f"the board laid out from {name}", args.work)
+        clicked = time.monotonic()
+        form.click_entry(START_GAME)
+        seen = watch_generations(form, expected, clicked, 1, args.work)
+        form.click_entry(EXIT_GAME)
+        exit_line = expect_exit(form.program, "Exit game")
+        checked.append(f"life {name}: cells {cells} on screen as laid out by clicks; generation 1 on screen "
+                       f"{seen[-1][1]:.2f} s after Start game, as the rule has it; {exit_line}")
+    return checked
+
+
 # The keyboard cursor's outline: 2 pixels of this red round the cell, over its grid lines.
 CURSOR_RED = (204, 0, 0)
 # A row of three laid from the keyboard across the left-right seam, and the column it turns into.
@@ -1233,6 +1280,7 @@ SCENARIOS = {
     "keyboard-play": scenario_keyboard_play,
     "keypad": scenario_keypad,
     "fresh-sessions": scenario_fresh_sessions,
+    "open-file": scenario_open_file,
 }
 
 

@@ -427,16 +427,17 @@ class XSession(Session):
         width, height = self.screen.split("x")[:2]
         return int(width), int(height)
 
-    def start_program(self, life, env=None, closed_streams=()):
+    def start_program(self, life, env=None, closed_streams=(), arguments=()):
         """The program, its output in life.log. env: its environment, the session's if None;
-        closed_streams: the standard streams (0 to 2) it is started without."""
+        closed_streams: the standard streams (0 to 2) it is started without; arguments: its
+        command line after its name."""
 
         def prepare():
             _die_with_parent()
             for stream in closed_streams:
                 os.close(stream)
 
-        process = self._spawn([life], "life.log", env=env, preexec_fn=prepare)
+        process = self._spawn([life, *arguments], "life.log", env=env, preexec_fn=prepare)
         return Program(process, os.path.join(self.work_dir, "life.log"))
 
     def close(self):
