@@ -42,6 +42,7 @@ SPEECH = {
         "hint": "Set points lays out a board.",
         "row": "Row {row}, {alive} alive: columns {columns}",
         "to": "{} to {}",
+        "laid out": "Laid out from {name}: {alive} cells alive",
     },
     "ru": {
         "window": "Жизнь",
@@ -55,6 +56,7 @@ SPEECH = {
         "hint": "Команда «Задать точки» раскладывает поле.",
         "row": "Строка {row}, живых {alive}: столбцы {columns}",
         "to": "с {} по {}",
+        "laid out": "Поле разложено из {name}: живых клеток {alive}",
     },
 }
 # The locales the tests run the program under, built by the test itself (localedef), and the
@@ -569,6 +571,38 @@ def scenario_orca(session, args):
     return [f"Orca under {args.locale} said, line by line:"] + [f"  {line!r}" for line in transcript] + checked
 
 
+def scenario_orca_file(session, args):
+    """Orca, the screen reader, as the game starts with a pattern file (life FILE): once the window
+    has the focus it says that the board was laid out from the file, its name and how many cells
+    live, once; the board itself reads as laid out, cell by cell."""
+    others = orca_pids()
+    orca = Orca(session)
+    orca.ready()
+    session.run(["xdotool", "mousemove", "0", "0"])  # as in scenario_focus_events
+    path = os.path.join(args.work, "glider.rle")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("#N Glider\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n")
+    form = x11_e2e.launch(session, args.life, arguments=[path])
+    game = Game(session, form)
+    x11_e2e.focus_window(session, form)
+    news = said("laid out").format(name="glider.rle", alive=5)
+    transcript = orca.wait_for(Starts(said("window")), "the window got the focus", 15)
+    transcript += orca.wait_for(Holds(news), "the window got the focus", 15)
+    time.sleep(1.0)  # anything more Orca would say of it
+    transcript += orca.utterances()[orca.read:]
+    told = [line for line in transcript if news in line]
+    check(len(told) == 1, f"the news was said {len(told)} times: {transcript}")
+    alive = {(15, 11), (16, 12), (14, 13), (15, 13), (16, 13)}
+    for column, row in [(15, 11), (14, 11), (16, 13), (0, 0)]:
+        cell = game.cell(column, row)
+        check(("checked" in states(cell)) == ((column, row) in alive),
+              f"cell ({column}, {row}) is {'not ' if (column, row) in alive else ''}checked: {states(cell)}")
+    press(session, ["F10", "Left", "Return"])  # Exit game
+    checked = [x11_e2e.expect_exit(form.program, "F10 Left Return (Exit game)")]
+    checked.append(orca.alone + (f"; {len(others)} other Orca processes ran on the machine" if others else ""))
+    return [f"Orca under {args.locale} after life glider.rle:"] + [f"  {line!r}" for line in transcript] + checked
+
+
 def scenario_language(session, args):
     """Under the locale, every accessible name and description of the whole tree is in its
     language: no Cyrillic letter under English, no Latin one under Russian; before and after Set
@@ -611,6 +645,7 @@ SCENARIOS = {
     "focus-events": scenario_focus_events,
     "generation": scenario_generation,
     "orca": scenario_orca,
+    "orca-file": scenario_orca_file,
     "language": scenario_language,
     "extents": scenario_extents,
 }
@@ -652,7 +687,7 @@ def main():
         tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "dbus-daemon", "dbus-send"]
         if args.wm != "none":
             tools.append(args.wm)
-        if args.scenario == "orca":
+        if args.scenario in ("orca", "orca-file"):
             tools += ["orca", "pgrep", "unshare", "setxkbmap"]
         if args.dpi is not None:
             tools.append("xrdb")

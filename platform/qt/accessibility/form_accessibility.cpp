@@ -41,7 +41,13 @@ FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
 
 bool FormAccessibility::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::FocusIn && AccessibilityHeard()) {
-        QMetaObject::invokeMethod(this, [this] { FocusMoved(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FocusMoved();
+                if (news_waiting_) ShowNews();
+            },
+            Qt::QueuedConnection);
     }
     return false;
 }
@@ -196,20 +202,27 @@ QAccessibleInterface* FormAccessibility::StatusBar() {
 
 void FormAccessibility::Announce(const QString& text) {
     news_ = text;
+    // No screen reader hears of a window that is not there yet: news from before it is shown wait
+    // for it to take the keyboard (by then the bridge, which comes up as Qt starts, is listening).
+    if (!client_.isVisible()) {
+        news_waiting_ = true;
+        return;
+    }
+    news_waiting_ = false;
     if (!AccessibilityHeard()) return;
     // Once the event being handled is done: a menu command's news come after the window has told
     // where the keyboard is back. Qt 6.4 has no announcement event, and tells a changed name or
     // description without its text; Orca speaks a notification as it shows, after what it is
     // saying, and keeps it in its list of notifications.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (QAccessibleInterface* news = News()) {
-                QAccessibleEvent shown(news, QAccessible::ObjectShow);
-                TellAccessibility(shown);
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { ShowNews(); }, Qt::QueuedConnection);
+}
+
+void FormAccessibility::ShowNews() {
+    news_waiting_ = false;
+    if (QAccessibleInterface* news = News()) {
+        QAccessibleEvent shown(news, QAccessible::ObjectShow);
+        TellAccessibility(shown);
+    }
 }
 
 QAccessibleInterface* FormAccessibility::News() { return Registered(news_id_, MakeNews, 0); }

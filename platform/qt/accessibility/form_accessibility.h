@@ -60,7 +60,9 @@ public:
     void FocusMoved();
     void LabelChanged(const TLabel& label);
     // Says the text to a screen reader once the event being handled is done, as a notification
-    // (the client area's last part) that shows.
+    // (the client area's last part) that shows. Said before the window is shown (a board laid
+    // out from a file as the program starts), it waits for the window to take the keyboard, and
+    // comes after the window has told where the keyboard is.
     void Announce(const QString& text);
     QAccessibleInterface* News();
     const QString& LastNews() const override { return news_; }
@@ -88,5 +90,8 @@ private:
     std::vector<QString> label_captions_;     // as last told, so a change is told once
     QAccessible::Id status_bar_id_ = 0;
     QAccessible::Id news_id_ = 0;
-    QString news_;  // the last text announced
+    QString news_;              // the last text announced
+    bool news_waiting_ = false;  // announced before the window was shown
+
+    void ShowNews();
 };
