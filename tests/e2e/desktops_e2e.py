@@ -344,7 +344,7 @@ def scenario_scaled(session, x_session, args):
     logical pixel an exact 2 x 2 square of the board's own black and white; at a fractional scale
     grey fringes beside the lines, as Qt 6.4 knows no fractional scale on Wayland: it draws at
     buffer scale 2 and the compositor scales that down (a plain Qt 6 window gets the same). Should
-    Qt draw at the fractional scale itself, this fails and the README must say so."""
+    Qt draw at the fractional scale itself, this fails and docs/testing.md must say so."""
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     program = session.start_program(args.life)
     window = session.find_window(program, TITLE)
@@ -384,7 +384,7 @@ def scenario_scaled(session, x_session, args):
         return [f"a Wayland client at scale {scale}: each logical pixel of the board a {scale} x {scale} square: "
                 + seen]
     check(last["fringe"] > 0, f"at scale {scale} the board has no grey fringes (Qt draws at the fractional "
-                              f"scale now: the README must say the board is sharp): {seen}")
+                              f"scale now: docs/testing.md must say the board is sharp): {seen}")
     return [f"a Wayland client at scale {scale}, drawn by Qt at buffer scale 2 and scaled down by the compositor: "
             f"grey fringes beside the lines: " + seen]
 
