@@ -68,6 +68,7 @@ class CompositorSession(Session):
 
     def close(self):
         end_processes(self.processes)
+        self._release_displays()
         if self.runtime is not None:
             shutil.rmtree(self.runtime, ignore_errors=True)
 
@@ -277,11 +278,21 @@ class KWinSession(CompositorSession):
         with open(session, "w", encoding="utf-8") as f:
             f.write(f'#!/bin/sh\necho "$DISPLAY" > {said}.new && mv {said}.new {said}\nexec sleep 86400\n')
         os.chmod(session, 0o755)
+        # Its Xwayland on a display of the tests' own range: kwin would take the first free number
+        # from :0; the sockets are made here and handed over, as kwin_wayland_wrapper does.
+        display, sockets = self._listen_on_display()
         argv = [binary, "--virtual", "--width", str(self.width), "--height", str(self.height),
-                "--socket", self.SOCKET, "--no-lockscreen", "--xwayland", "--exit-with-session", session]
+                "--socket", self.SOCKET, "--no-lockscreen", "--xwayland", "--xwayland-display", f":{display}"]
+        for made in sockets:
+            argv += ["--xwayland-fd", str(made.fileno())]
+        argv += ["--exit-with-session", session]
         if self.scale != 1:
             argv += ["--scale", str(self.scale)]
-        kwin = self._spawn(argv, "kwin.log", env=env)
+        try:
+            kwin = self._spawn(argv, "kwin.log", env=env, pass_fds=[made.fileno() for made in sockets])
+        finally:
+            for made in sockets:
+                made.close()  # kwin holds them now
         self.kwin_log = os.path.join(self.work_dir, "kwin.log")
         self.bus = dbus.bus.BusConnection(env["DBUS_SESSION_BUS_ADDRESS"])
 
@@ -293,7 +304,7 @@ class KWinSession(CompositorSession):
         wait_until("kwin_wayland's socket, its Xwayland and its name on the bus", ready, 30)
         with open(said, encoding="utf-8") as f:
             self.x_display = f.read().strip()
-        check(self.x_display.startswith(":"), f"kwin's session was given DISPLAY={self.x_display!r}")
+        check(self.x_display == f":{display}", f"kwin's session was given DISPLAY={self.x_display!r}, not :{display}")
         self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.SOCKET,
                         DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"], XDG_SESSION_TYPE="wayland",

@@ -7,7 +7,6 @@ with real X input (xdotool, through XTEST), read back with screenshots and the X
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
 import argparse
-import ctypes
 import os
 import re
 import sys
@@ -16,7 +15,8 @@ import time
 import close_request
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
-from x_session import WINDOW_MANAGERS, TestFailure, XSession, check, require_tools, run_scenario, wait_until
+from x_session import (WINDOW_MANAGERS, TestFailure, XSession, become_subreaper, check, live_children, require_tools,
+                       run_scenario, wait_until)
 
 TITLE = "Form1"
 FORM_POSITION = (378, 247)
@@ -301,33 +301,6 @@ def scenario_close_wmctrl(session, args):
     form = launch(session, args.life)
     session.run(["wmctrl", "-i", "-c", f"{form.window:#x}"])
     return [expect_exit(form.program, f"wmctrl -c ({args.wm} closes the window with WM_DELETE_WINDOW)")]
-
-
-def become_subreaper():
-    """Makes this process the subreaper of everything it starts (PR_SET_CHILD_SUBREAPER): a process
-    that the program starts and leaves behind, however often it forks, becomes this process's child
-    when its parent ends, rather than init's, and so can be found."""
-    check(ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) == 0, "prctl(PR_SET_CHILD_SUBREAPER) failed")
-
-
-def live_children():
-    """This process's children that are still running (not zombies), as {pid: command line}."""
-    children = {}
-    me = os.getpid()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
-                stat = f.read()
-            with open(f"/proc/{entry}/cmdline", "rb") as f:
-                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
-        except OSError:
-            continue
-        state, parent = stat.rsplit(")", 1)[1].split()[:2]
-        if int(parent) == me and state != "Z":
-            children[int(entry)] = command
-    return children
 
 
 def scenario_no_session_bus(session, args):

@@ -1,4 +1,4 @@
-"""One X server of a test's own (Xvfb on a free display), optionally a window manager (openbox,
+"""One X server of a test's own (Xvfb on a free display of the tests' own range), optionally a window manager (openbox,
 icewm, fluxbox, xfwm4, metacity, or the desktops' own: mutter as GNOME runs it on X11, kwin_x11 as
 KDE Plasma does; each in a home of its own, with a session bus of its own where it keeps its
 settings there), the program under test, and the X tools the tests drive it with.
@@ -6,10 +6,12 @@ Everything started here is ended by close(), and dies with the test's process if
 
 import ctypes
 import os
+import random
 import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -17,6 +19,12 @@ import time
 import picture
 
 SCREEN = "1280x1024x24"
+# The displays the tests' X servers take: a range of their own, which no desktop takes by default
+# (display managers, VNC servers, xvfb-run and the X servers' own -displayfd take the first free
+# number from :0, :1 or :99), so that nothing started meanwhile finds its number taken.
+DISPLAYS = range(1000, 2000)
+# What an X server says when the display it was given is another's.
+DISPLAY_TAKEN = (b"Cannot establish any listening sockets", b"Server is already active", b"Address already in use")
 POINTER_REST = 0.5  # s: under mutter, the pointer's rest in a window it has come into, before a click
 WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity", "mutter", "kwin")
 
@@ -160,12 +168,76 @@ def end_processes(processes):
     processes.clear()
 
 
+def become_subreaper():
+    """Makes this process the subreaper of everything it starts (PR_SET_CHILD_SUBREAPER): a process
+    that anything started here leaves behind, however often it forks, becomes this process's child
+    when its parent ends, rather than init's, and so can be found and ended."""
+    check(ctypes.CDLL(None, use_errno=True).prctl(36, 1, 0, 0, 0) == 0, "prctl(PR_SET_CHILD_SUBREAPER) failed")
+
+
+def live_children():
+    """This process's children that are still running (not zombies), as {pid: command line}."""
+    children = {}
+    me = os.getpid()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                stat = f.read()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+        except OSError:
+            continue
+        name, rest = stat.split("(", 1)[1].rsplit(")", 1)
+        state, parent = rest.split()[:2]
+        if int(parent) == me and state != "Z":
+            children[int(entry)] = command or f"[{name}]"  # a process that is ending has no command line
+    return children
+
+
+def end_what_is_left():
+    """Ends every process still left under this one once its sessions have closed (what they
+    started and left, reparented here by become_subreaper): asked to end, killed 2 s later, again
+    while ending them leaves others. Their command lines, for the verdict."""
+    ended = []
+    for _ in range(10):
+        left = live_children()
+        if not left:
+            break
+        ended += left.values()
+        for pid in left:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and set(live_children()) & set(left):
+            time.sleep(0.05)
+        for pid in set(live_children()) & set(left):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.05)
+    # Reaped, so that none is left a zombie either.
+    while True:
+        try:
+            if os.waitpid(-1, os.WNOHANG) == (0, 0):
+                break
+        except ChildProcessError:
+            break
+    return ended
+
+
 def run_scenario(scenario, work_dir, where, play):
     """Runs one scenario in a new, empty work_dir and prints its verdict: play(open_session)
     returns the lines of what it checked, open_session(session) starts a session that is closed
     when the scenario ends, whatever happens; where() names the setting for the verdict's line.
-    Everything started gets a home and a temporary folder in work_dir (own_folders). The exit
-    code: 0 passed, 1 failed, SKIPPED when it cannot run here (TestSkipped, with the reason)."""
+    Everything started gets a home and a temporary folder in work_dir (own_folders), and nothing
+    started outlives the scenario, however often it forked (become_subreaper, end_what_is_left).
+    The exit code: 0 passed, 1 failed, SKIPPED when it cannot run here (TestSkipped, with the
+    reason)."""
 
     def stop(signum, _frame):
         raise SystemExit(128 + signum)
@@ -182,6 +254,7 @@ def run_scenario(scenario, work_dir, where, play):
         session.start()
         return session
 
+    become_subreaper()
     try:
         checked = play(open_session)
     except TestFailure as failure:
@@ -194,6 +267,9 @@ def run_scenario(scenario, work_dir, where, play):
     finally:
         for session in reversed(sessions):
             session.close()
+        left = end_what_is_left()
+        if left:
+            print("ended, left behind after the sessions closed: " + "; ".join(left))
     print(f"PASS {scenario} ({where()})")
     for line in checked:
         print("  " + line)
@@ -230,6 +306,8 @@ class Session:
         self.work_dir = work_dir
         self.processes = []  # in start order; ended in reverse
         self.env = environment_without_session()
+        self.display_locks = []  # the lock files of the X displays this session claimed
+        self.display_sockets = []  # the X sockets' files it made for a server (_listen_on_display)
 
     def _spawn(self, argv, log_name, env=None, preexec_fn=_die_with_parent, **kwargs):
         log = open(os.path.join(self.work_dir, log_name), "wb")
@@ -258,6 +336,77 @@ class Session:
                     raise TestFailure(f"{name} closed its pipe without {what}; see {log_name}")
                 text += chunk
         return text.decode("utf-8", "replace").strip()
+
+    def _claim_display(self, display):
+        """The lock file of the display, made by this process, or None if the display is taken."""
+        lock = f"/tmp/.X{display}-lock"
+        if os.path.exists(f"/tmp/.X11-unix/X{display}"):
+            return None
+        try:
+            fd = os.open(lock, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o444)
+        except FileExistsError:
+            return None
+        with os.fdopen(fd, "w") as f:
+            f.write(f"{os.getpid():10d}\n")  # the form X servers write and read
+        self.display_locks.append(lock)
+        return lock
+
+    def _listen_on_display(self):
+        """A free display of DISPLAYS claimed (its lock file) with its two listening sockets made
+        here, the abstract one and /tmp/.X11-unix/X<N>, for an X server that takes them ready
+        made (Xwayland's -listenfd): the number and the sockets, which the caller keeps open
+        while the server runs. The file socket is removed by close()."""
+        first = random.randrange(len(DISPLAYS))
+        for attempt in range(len(DISPLAYS)):
+            display = DISPLAYS[(first + attempt) % len(DISPLAYS)]
+            lock = self._claim_display(display)
+            if lock is None:
+                continue
+            path = f"/tmp/.X11-unix/X{display}"
+            sockets, bound = [], []
+            try:
+                for address in ("\0" + path, path):  # bind() takes neither if it is there
+                    made = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                    sockets.append(made)
+                    made.bind(address)
+                    bound.append(address)
+                    made.listen(64)
+                    made.set_inheritable(True)
+            except OSError:
+                for made in sockets:
+                    made.close()
+                if path in bound:
+                    os.unlink(path)
+                self._release_display(lock)
+                continue
+            self.display_sockets.append(path)
+            return display, sockets
+        raise TestFailure(f"no free X display from :{DISPLAYS[0]} to :{DISPLAYS[-1]}")
+
+    def _release_display(self, lock):
+        try:
+            os.unlink(lock)
+        except FileNotFoundError:
+            pass
+        self.display_locks.remove(lock)
+
+    def _release_displays(self):
+        for path in self.display_sockets:
+            try:
+                os.unlink(path)
+            except FileNotFoundError:
+                pass
+        self.display_sockets.clear()
+        for lock in list(self.display_locks):
+            self._release_display(lock)
+
+    def _log_says(self, log_name, phrases):
+        try:
+            with open(os.path.join(self.work_dir, log_name), "rb") as f:
+                text = f.read()
+        except OSError:
+            return False
+        return any(phrase in text for phrase in phrases)
 
     def _start_session_bus(self, env):
         """A D-Bus session bus of the session's own, started with env, its socket in the session's
@@ -306,19 +455,40 @@ class XSession(Session):
             self._start_window_manager()
 
     def _start_x_server(self, argv, name, log_name, env=None):
-        """An X server that writes its display number to -displayfd; the number."""
-        read_end, write_end = os.pipe()
-        try:
-            self._spawn(argv[:1] + ["-displayfd", str(write_end)] + argv[1:], log_name, env=env,
-                        pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = -1
-            text = self._read_line(read_end, name, "a display number", log_name)
-        finally:
-            os.close(read_end)
-            if write_end >= 0:
+        """An X server on a free display of DISPLAYS; its number, once the server has written it
+        to -displayfd (it is ready). A number is claimed as X servers claim theirs: its lock file
+        /tmp/.X<N>-lock made with O_EXCL, holding this process's id (another X server started on
+        it finds it active), removed by close(); numbers whose lock file or socket is there are
+        passed over. A server that finds its number's socket taken (an X server that keeps no
+        lock file, such as another's -displayfd) ends at once, and the next number is tried."""
+        first = random.randrange(len(DISPLAYS))  # parallel tests seldom try the same numbers
+        for attempt in range(len(DISPLAYS)):
+            display = DISPLAYS[(first + attempt) % len(DISPLAYS)]
+            lock = self._claim_display(display)
+            if lock is None:
+                continue
+            read_end, write_end = os.pipe()
+            try:
+                self._spawn(argv[:1] + [f":{display}", "-displayfd", str(write_end)] + argv[1:], log_name, env=env,
+                            pass_fds=(write_end,))
                 os.close(write_end)
-        return int(text.strip())
+                write_end = -1
+                try:
+                    text = self._read_line(read_end, name, "a display number", log_name)
+                except TestFailure:
+                    server = self.processes[-1]
+                    if server.poll() is None or not self._log_says(log_name, DISPLAY_TAKEN):
+                        raise
+                    self.processes.pop()
+                    self._release_display(lock)
+                    continue
+            finally:
+                os.close(read_end)
+                if write_end >= 0:
+                    os.close(write_end)
+            check(int(text) == display, f"{name} was given :{display} and took :{text}")
+            return display
+        raise TestFailure(f"no free X display from :{DISPLAYS[0]} to :{DISPLAYS[-1]}")
 
     def _start_server(self):
         if self.server == "xephyr":
@@ -442,6 +612,7 @@ class XSession(Session):
 
     def close(self):
         end_processes(self.processes)
+        self._release_displays()
 
     # -- the X tools -----------------------------------------------------------------------
 
