@@ -83,7 +83,8 @@ if [[ -f $desktop ]]; then
   [[ -f $hicolor/scalable/apps/$icon.svg && -f $hicolor/48x48/apps/$icon.png ]] \
     || fail "the desktop entry's Icon=$icon names no installed icon"
   exec_line=$(sed -n 's/^Exec=//p' "$desktop")
-  [[ $exec_line == life ]] || fail "the desktop entry runs '$exec_line', not 'life'"
+  # The game, handed the one file a file manager opens with it.
+  [[ $exec_line == "life %f" ]] || fail "the desktop entry runs '$exec_line', not 'life %f'"
 fi
 
 metainfo=$share/metainfo/$app_id.metainfo.xml

@@ -9,12 +9,14 @@ Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a fail
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
 import time
 
 import picture
+import wayland_input
 import x11_e2e
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, SKY_BLUE
 from screens_e2e import entry_runs
@@ -152,13 +154,46 @@ def scenario_weston(session, args):
             f"the program still running a second later"]
 
 
+def scenario_startup_notification(session, args):
+    """Started as a launcher starts a desktop entry with StartupNotify=true, with an activation token
+    from the compositor in XDG_ACTIVATION_TOKEN, the program hands the token back with its window
+    (xdg_activation_v1.activate on the surface of the toplevel titled Form1), which is how a
+    Wayland client ends its launch's startup notification: read from the program's own protocol
+    log (WAYLAND_DEBUG), as the compositor receives it."""
+    tokens = wayland_input.ActivationTokens(os.path.join(session.runtime, session.socket_name))
+    try:
+        token = tokens.token("life")
+    finally:
+        tokens.close()
+    env = dict(session.env, XDG_ACTIVATION_TOKEN=token, DESKTOP_STARTUP_ID=token, WAYLAND_DEBUG="client")
+    program = session.start_program(args.life, env=env)
+    session.find_window(program, TITLE)
+
+    def handed_back():
+        log = program.log()
+        surfaces = dict(re.findall(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", log))
+        toplevels = dict(re.findall(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", log))
+        titled = re.findall(r"xdg_toplevel@(\d+)\.set_title\(\"" + TITLE + r"\"\)", log)
+        window_surfaces = {surfaces[xdg] for xdg, top in toplevels.items() if top in titled and xdg in surfaces}
+        activated = re.findall(r"xdg_activation_v1@\d+\.activate\(\"([^\"]*)\", wl_surface@(\d+)\)", log)
+        return [(t, s) for t, s in activated if s in window_surfaces] or None
+
+    activations = wait_until("the program to hand its activation token back", handed_back, 10, interval=0.2)
+    check(activations == [(token, activations[0][1])],
+          f"the window was activated with {activations}, not once with the token {token!r}")
+    program.process.terminate()
+    program.process.wait(5)
+    return [f"a token from sway ({token}) in XDG_ACTIVATION_TOKEN: handed back once, "
+            f"xdg_activation_v1.activate on the window's wl_surface@{activations[0][1]}"]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--life", required=True)
     parser.add_argument("--reference", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--screen", default="1280x1024")
-    parser.add_argument("scenario", choices=["wayland", "weston"])
+    parser.add_argument("scenario", choices=["wayland", "weston", "startup-notification"])
     args = parser.parse_args()
     args.screen_size = tuple(int(n) for n in args.screen.split("x"))
 
@@ -167,10 +202,13 @@ def main():
         if args.scenario == "wayland":
             require_tools(["sway", "swaymsg", "grim", "setpriv"])
             return scenario_wayland(open_session(WaylandSession(args.work, *args.screen_size)), args)
+        if args.scenario == "startup-notification":
+            require_tools(["sway", "swaymsg", "setpriv"])
+            return scenario_startup_notification(open_session(WaylandSession(args.work, *args.screen_size)), args)
         require_tools(["weston", "weston-screenshooter", "convert"])
         return scenario_weston(open_session(WestonSession(args.work, *args.screen_size)), args)
 
-    compositor = {"wayland": "sway", "weston": "weston"}[args.scenario]
+    compositor = {"wayland": "sway", "weston": "weston", "startup-notification": "sway"}[args.scenario]
     return run_scenario(args.scenario, args.work, lambda: f"{compositor}, headless, {args.screen}", play)
 
 

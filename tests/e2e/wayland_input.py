@@ -187,3 +187,30 @@ KEY_ESC, KEY_ENTER, KEY_LEFTSHIFT, KEY_LEFTALT, KEY_SPACE = 1, 28, 42, 56, 57
 KEY_F4, KEY_F10 = 62, 68
 KEY_UP, KEY_LEFT, KEY_RIGHT, KEY_DOWN = 103, 105, 106, 108
 KEY_LEFTMETA = 125
+
+
+class ActivationTokens(WaylandConnection):
+    """Activation tokens from the compositor (xdg_activation_v1), as a launcher gets one for the
+    program it starts and hands it over in XDG_ACTIVATION_TOKEN."""
+
+    INTERFACE = "xdg_activation_v1"
+    GET_ACTIVATION_TOKEN = 1
+    SET_APP_ID, COMMIT = 1, 3  # xdg_activation_token_v1's requests
+    DONE = 0  # its event
+
+    def __init__(self, socket_path):
+        super().__init__(socket_path)
+        self._require(self.INTERFACE)
+        self.activation = self._bind(self.INTERFACE, 1)
+
+    def token(self, app_id):
+        """A new token for the application with this id."""
+        request = self._new_id()
+        self._send(self.activation, self.GET_ACTIVATION_TOKEN, struct.pack("=I", request))
+        self._send(request, self.SET_APP_ID, _string(app_id))
+        self._send(request, self.COMMIT, b"")
+        for sender, opcode, body in self._roundtrip():
+            if sender == request and opcode == self.DONE:
+                length = struct.unpack_from("=I", body)[0]
+                return body[4:4 + length - 1].decode()
+        raise WaylandError("the compositor gave no activation token")

@@ -55,12 +55,14 @@ class CompositorSession(Session):
         self.width, self.height = width, height
         self.runtime = None
 
-    def start_program(self, life):
+    def start_program(self, life, env=None):
+        """The program, its output in life.log; env: its environment, the session's if None."""
         log_path = os.path.join(self.work_dir, "life.log")
         log = open(log_path, "wb")
         try:
             process = subprocess.Popen([life], stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                                       env=self.env, cwd=self.work_dir, preexec_fn=_die_with_parent)
+                                       env=self.env if env is None else env, cwd=self.work_dir,
+                                       preexec_fn=_die_with_parent)
         finally:
             log.close()
         self.processes.append(process)

@@ -879,6 +879,61 @@ def scenario_open_file(session, args):
     return checked
 
 
+class StartupMessages:
+    """The startup notification messages sent on the X server (_NET_STARTUP_INFO_BEGIN and
+    _NET_STARTUP_INFO client messages to the root window, 20 bytes each, a message ending with a
+    NUL), read as a launcher's feedback reads them, through python3-xlib."""
+
+    def __init__(self, display_name):
+        from Xlib import X, display as xdisplay
+        self.X = X
+        self.connection = xdisplay.Display(display_name)
+        self.connection.screen().root.change_attributes(event_mask=X.PropertyChangeMask)
+        self.begin = self.connection.intern_atom("_NET_STARTUP_INFO_BEGIN")
+        self.more = self.connection.intern_atom("_NET_STARTUP_INFO")
+        self.connection.sync()
+        self.partial = {}
+        self.messages = []
+
+    def read(self):
+        """The messages completed so far."""
+        self.connection.sync()
+        while self.connection.pending_events():
+            event = self.connection.next_event()
+            if event.type != self.X.ClientMessage or event.client_type not in (self.begin, self.more):
+                continue
+            sender = event.window.id
+            if event.client_type == self.begin:
+                self.partial[sender] = b""
+            chunk = bytes(event.data[1])
+            self.partial[sender] = self.partial.get(sender, b"") + chunk
+            if b"\0" in chunk:
+                self.messages.append(self.partial.pop(sender).split(b"\0")[0].decode("utf-8", "replace"))
+        return self.messages
+
+    def close(self):
+        self.connection.close()
+
+
+def scenario_startup_notification(session, args):
+    """Started as a launcher starts a desktop entry with StartupNotify=true (DESKTOP_STARTUP_ID set),
+    once its window is shown the program ends the launch's feedback with the message
+    "remove: ID=...", once."""
+    launch_id = f"life-e2e-{os.getpid()}_TIME{int(time.time())}"
+    messages = StartupMessages(session.env["DISPLAY"])
+    try:
+        form = launch(session, args.life, env=dict(session.env, DESKTOP_STARTUP_ID=launch_id))
+        removed = wait_until("the startup notification's remove message",
+                             lambda: [m for m in messages.read() if m.startswith("remove:")] or None, 10)
+        time.sleep(0.5)  # a second one would come by now
+        removed = [m for m in messages.read() if m.startswith("remove:")]
+    finally:
+        messages.close()
+    check(removed == [f"remove: ID={launch_id}"], f"the remove messages were {removed}, not one for {launch_id!r}")
+    check(form.program.process.poll() is None, "the program ended")
+    return [f"DESKTOP_STARTUP_ID={launch_id}: {removed[0]!r} sent once, with the window shown"]
+
+
 # The keyboard cursor's outline: 2 pixels of this red round the cell, over its grid lines.
 CURSOR_RED = (204, 0, 0)
 # A row of three laid from the keyboard across the left-right seam, and the column it turns into.
@@ -1254,6 +1309,7 @@ SCENARIOS = {
     "keypad": scenario_keypad,
     "fresh-sessions": scenario_fresh_sessions,
     "open-file": scenario_open_file,
+    "startup-notification": scenario_startup_notification,
 }
 
 
