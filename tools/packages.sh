@@ -2,7 +2,7 @@
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev
                 qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-wayland libxcb1-dev libxcb-xinput-dev fonts-liberation)
 test_packages=(xvfb locales xdotool x11-utils openbox imagemagick wmctrl desktop-file-utils appstream python3
-               lintian dpkg-dev devscripts icewm fluxbox xfwm4 metacity dbus-daemon dbus-x11
+               lintian dpkg-dev devscripts gdb icewm fluxbox xfwm4 metacity dbus-daemon dbus-x11
                xserver-xephyr
                x11-xserver-utils x11-xkb-utils qt6ct sway grim weston
                at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi orca procps util-linux
