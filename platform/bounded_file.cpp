@@ -46,7 +46,7 @@ BoundedRead ReadBoundedFile(const std::string& path, std::size_t limit, std::chr
         if (!regular) {
             // Waits for data, or for the end once a writer has come and gone (Linux reports no
             // hang-up on a FIFO that never had a writer, so this waits for one too).
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd ready{file.Get(), POLLIN, 0};
             const int polled = left.count() > 0 ? ::poll(&ready, 1, static_cast<int>(left.count())) : 0;
             if (polled < 0 && errno == EINTR) continue;
