@@ -294,10 +294,53 @@ def scenario_reads_little(args):
             f"{LONGEST_FILE} of them read; exit 2 after {took:.3f} s, {line!r}"]
 
 
+def scenario_qt_options(args):
+    """Qt's own options reach Qt, and the check for a display sees -platform and -display: with no
+    DISPLAY set, `-display :N` opens the window on that X server; with no display at all,
+    `-platform offscreen` runs the game (and -style and -reverse are taken, not refused)."""
+    require_tools(["Xvfb", "xdotool"])
+    pattern = os.path.join(args.work, "glider.rle")
+    with open(pattern, "w", encoding="utf-8") as f:
+        f.write("x = 3, y = 3\nbo$2bo$3o!\n")
+    checked = []
+    session = XSession(args.work, "none")
+    session.start()
+    try:
+        display = session.env["DISPLAY"]
+        env = dict(session.env)
+        env.pop("DISPLAY")
+        program = session.start_program(args.life, env=env,
+                                        arguments=["-display", display, "-style", "fusion", "-reverse", pattern])
+        window = session.find_window(program, "Form1")
+        checked.append(f"DISPLAY unset, -display {display} -style fusion -reverse: window {window:#x} on {display}")
+        program.process.terminate()
+        program.process.wait(5)
+    finally:
+        session.close()
+    env = without_display(args.work)
+    log_path = os.path.join(args.work, "offscreen.log")
+    with open(log_path, "wb") as log:
+        process = subprocess.Popen([args.life, "-platform", "offscreen", pattern], stdin=subprocess.DEVNULL,
+                                   stdout=log, stderr=subprocess.STDOUT, env=env, cwd=args.work)
+    try:
+        time.sleep(scaled(1.5))
+        ended = process.poll()
+    finally:
+        process.terminate()
+        process.wait(5)
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        said = f.read()
+    check(ended is None, f"-platform offscreen without a display: ended with {ended}: {said!r}")
+    check("no display" not in said, f"-platform offscreen: {said!r}")
+    checked.append("no display, -platform offscreen: the game runs (still running 1.5 s later)")
+    return checked
+
+
 SCENARIOS = {
     "options": scenario_options,
     "bad-files": scenario_bad_files,
     "reads-little": scenario_reads_little,
+    "qt-options": scenario_qt_options,
 }
 
 
