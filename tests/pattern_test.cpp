@@ -1,5 +1,6 @@
 // Pattern files, RLE and plaintext: what each good one lays out, and where each bad one goes wrong.
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,46 @@ TEST(PatternFile, MessagesAreShortPrintableAscii) {
     const std::string said = DescribeFailure(*result.Failure);
     EXPECT_LT(said.size(), 200u) << said;
     for (const char c : said) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << said;
+}
+
+TEST(PatternFile, MutatedFilesKeepTheInvariants) {
+    // Good files with a few bytes inserted, removed or changed: whatever comes of them, a pattern
+    // or a failure and never both, the box within the board, every cell once and inside the box,
+    // the failure one printable line.
+    const std::string seeds[] = {"#N Glider\nx = 3, y = 3, rule = B3/S23\nbo$2bo$3o!\n", "!Name: Blinker\nOOO\n.O.\n",
+                                 "x = 32, y = 25\n32o24$32o!", "O\n\nO\n"};
+    const std::string bytes = std::string("xy=,$!bo0123456789 \n\r\t#.O!rule B3/S23\xFF") + '\0';
+    std::mt19937 random(26);
+    int good = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = seeds[random() % std::size(seeds)];
+        for (int edit = 1 + static_cast<int>(random() % 8); edit > 0; --edit) {
+            const std::size_t at = random() % (text.size() + 1);
+            const char byte = bytes[random() % bytes.size()];
+            switch (random() % 3) {
+                case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
+                case 1: if (at < text.size()) text.erase(at, 1); break;
+                default: if (at < text.size()) text[at] = byte; break;
+            }
+        }
+        SCOPED_TRACE(::testing::PrintToString(text));
+        const PatternResult result = ParsePattern(text);
+        ASSERT_NE(result.Read.has_value(), result.Failure.has_value());
+        if (result.Failure) {
+            for (const char c : DescribeFailure(*result.Failure)) ASSERT_TRUE(c >= 0x20 && c < 0x7F);
+            continue;
+        }
+        const Pattern& pattern = *result.Read;
+        ASSERT_TRUE(pattern.Width >= 0 && pattern.Width <= 32 && pattern.Height >= 0 && pattern.Height <= 25);
+        std::vector<bool> seen(32 * 25, false);
+        for (const PatternCell& cell : pattern.Alive) {
+            ASSERT_TRUE(cell.Column >= 0 && cell.Column < pattern.Width && cell.Row >= 0 && cell.Row < pattern.Height);
+            ASSERT_FALSE(seen[static_cast<std::size_t>(cell.Row * 32 + cell.Column)]) << "a cell twice";
+            seen[static_cast<std::size_t>(cell.Row * 32 + cell.Column)] = true;
+        }
+        ++good;
+    }
+    EXPECT_GT(good, 1000) << "the mutations left too few good files to say anything of them";
 }
 
 struct OriginCase {
