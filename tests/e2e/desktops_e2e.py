@@ -404,6 +404,7 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--desktop", choices=("kde", "gnome"), required=True)
     parser.add_argument("--scale", type=float, default=1)
+    parser.add_argument("--shell-in-user-unit", help="gnome: the library shell_in_user_unit.cpp builds")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     if args.scale == int(args.scale):
@@ -423,7 +424,8 @@ def main():
             check(args.scale == 1, "gnome-shell's virtual monitor is tested at scale 1")
             # gnome-shell runs without Xwayland here; an X server of the test's own is DISPLAY.
             x_session = open_session(XSession(args.work, "none"))
-            session = open_session(GnomeSession(args.work, x_display=x_session.env["DISPLAY"]))
+            session = open_session(GnomeSession(args.work, x_display=x_session.env["DISPLAY"],
+                                                in_user_unit=args.shell_in_user_unit))
         return SCENARIOS[args.scenario](session, x_session, args)
 
     def where():

@@ -13,6 +13,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -44,6 +45,22 @@ def folder_nobody_reaches():
 # No rule floats the window: sway floats a window of one fixed size by itself, at that size.
 SWAY_CONFIG = """output HEADLESS-1 resolution {width}x{height} position 0 0 scale 1
 """
+
+
+def children_of(parent):
+    """The processes whose parent is `parent`: (pid, threads, command line)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+        except (OSError, IndexError):
+            continue
+        if int(fields[1]) == parent:
+            found.append((int(entry), int(fields[17]), command))
+    return found
 
 
 class CompositorSession(Session):
@@ -436,9 +453,11 @@ class GnomeSession(CompositorSession):
     # their names on the session's private bus.
     HELPER_NAMES = ("org.gnome.Screenshot", "org.freedesktop.impl.portal.desktop.gnome")
 
-    def __init__(self, work_dir, width=1280, height=1024, x_display=None):
+    def __init__(self, work_dir, width=1280, height=1024, x_display=None, in_user_unit=None):
+        """in_user_unit: the library shell_in_user_unit.cpp builds, preloaded into gnome-shell."""
         super().__init__(work_dir, width, height)
         self.x_display = x_display
+        self.in_user_unit = in_user_unit
         self.bus = None
         self.remote = None
         self.pointer_at = None
@@ -455,11 +474,25 @@ class GnomeSession(CompositorSession):
                # machine gnome-shell twice stopped answering at start just after it had the
                # accessibility registry started (Introspect gave no reply for 60 s).
                "NO_AT_BRIDGE": "1"}
-        env["DBUS_SYSTEM_BUS_ADDRESS"] = self._start_session_bus(env)
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = self._start_session_bus(env, "dbus-system.log")
         env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
-        shell = self._spawn(["gnome-shell", "--wayland", "--headless", "--no-x11", "--wayland-display", self.SOCKET,
-                             "--virtual-monitor", f"{self.width}x{self.height}"], "gnome-shell.log", env=env)
         self.bus = dbus.bus.BusConnection(env["DBUS_SESSION_BUS_ADDRESS"])
+        # gnome-shell in a systemd unit, as in a desktop session, and IBus said to run as another:
+        # so it does not fork ibus-daemon from its main thread at start, which once stopped that
+        # thread for good (ibus_unit.py says how).
+        check(self.in_user_unit and os.path.isfile(self.in_user_unit),
+              f"no library shell_in_user_unit.cpp builds at {self.in_user_unit!r}")
+        ibus_unit = self._spawn([sys.executable, "-B", os.path.join(os.path.dirname(__file__), "ibus_unit.py")],
+                                "ibus-unit.log", env=env)
+
+        def answering():
+            check(ibus_unit.poll() is None, f"ibus_unit.py ended with {ibus_unit.poll()}; see ibus-unit.log")
+            return self.bus.name_has_owner("org.freedesktop.systemd1")
+
+        wait_until("ibus_unit.py on the session bus", answering, 10)
+        shell = self._spawn(["gnome-shell", "--wayland", "--headless", "--no-x11", "--wayland-display", self.SOCKET,
+                             "--virtual-monitor", f"{self.width}x{self.height}"], "gnome-shell.log",
+                            env=dict(env, LD_PRELOAD=self.in_user_unit))
         for name in self.HELPER_NAMES:
             self.bus.request_name(name)
 
@@ -485,7 +518,10 @@ class GnomeSession(CompositorSession):
         try:
             wait_until("gnome-shell's socket and its interfaces on the bus", ready, 60, interval=0.2)
         except TestFailure as failure:
-            raise TestFailure(f"{failure}; still missing: {', '.join(missing.get('now', ['?']))}") from None
+            # A child forked and stuck before its exec keeps gnome-shell's main thread waiting.
+            children = [f"{pid} ({threads} thread(s)) {command}" for pid, threads, command in children_of(shell.pid)]
+            raise TestFailure(f"{failure}; still missing: {', '.join(missing.get('now', ['?']))}; gnome-shell's "
+                              f"children: {'; '.join(children) or 'none'}") from None
         self.env = environment_without_session()
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.SOCKET,
                         DBUS_SESSION_BUS_ADDRESS=env["DBUS_SESSION_BUS_ADDRESS"], XDG_SESSION_TYPE="wayland",

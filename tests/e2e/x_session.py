@@ -408,7 +408,7 @@ class Session:
             return False
         return any(phrase in text for phrase in phrases)
 
-    def _start_session_bus(self, env):
+    def _start_session_bus(self, env, log_name="dbus.log"):
         """A D-Bus session bus of the session's own, started with env, its socket in the session's
         runtime folder (env's XDG_RUNTIME_DIR) rather than in /tmp where the path is short enough
         for a socket; its address."""
@@ -419,10 +419,10 @@ class Session:
             argv.append(f"--address=unix:dir={folder}")
         read_end, write_end = os.pipe()
         try:
-            self._spawn(argv + [f"--print-address={write_end}"], "dbus.log", env=env, pass_fds=(write_end,))
+            self._spawn(argv + [f"--print-address={write_end}"], log_name, env=env, pass_fds=(write_end,))
             os.close(write_end)
             write_end = -1
-            return self._read_line(read_end, "dbus-daemon", "its bus address", "dbus.log")
+            return self._read_line(read_end, "dbus-daemon", "its bus address", log_name)
         finally:
             os.close(read_end)
             if write_end >= 0:
