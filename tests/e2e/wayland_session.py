@@ -470,9 +470,9 @@ class GnomeSession(CompositorSession):
                "TMPDIR": self.runtime,
                "XDG_CONFIG_HOME": os.path.join(self.runtime, "config"), "LANG": "C.UTF-8",
                "GSETTINGS_BACKEND": "memory", "XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_TYPE": "wayland",
-               # gnome-shell's own accessibility bridge, which these tests do not read: on a loaded
-               # machine gnome-shell twice stopped answering at start just after it had the
-               # accessibility registry started (Introspect gave no reply for 60 s).
+               # gnome-shell's own accessibility bridge, which these tests do not read, off: no
+               # accessibility bus and registry of its making. (Its stops at start, once put down
+               # to the bridge, were its fork of ibus-daemon: see in_user_unit below.)
                "NO_AT_BRIDGE": "1"}
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self._start_session_bus(env, "dbus-system.log")
         env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
