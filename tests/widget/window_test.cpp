@@ -1,7 +1,9 @@
 // The game's window on Qt's offscreen platform: its description, menu bar, labels, error box, and
 // what it shows on screen: each drawing repainted, and a board that survives being uncovered,
-// maximized and restored. Screen images are read at the offscreen platform's 96 dpi, where a
+// maximized and restored; the labels' colour under a dark palette. Screen images are read at the offscreen platform's 96 dpi, where a
 // window's device pixel ratio is 1: one image pixel is one client pixel.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include <QFontMetrics>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPalette>
 #include <QTimer>
 #include <QToolButton>
 
@@ -348,6 +351,43 @@ TEST(Window, ClosingTheWindowEndsTheProgram) {
     window.Driver().ChooseMenuEntry(0);
     window.Driver().RequestClose();
     EXPECT_TRUE(window.application.Terminated());
+}
+
+double Luminance(QRgb pixel) {
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(pixel)) + 0.7152 * channel(qGreen(pixel)) + 0.0722 * channel(qBlue(pixel));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(LabelColours, TheCaptionStaysBlackOnSkyBlueUnderADarkPalette) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, QColor(0x2a, 0x2e, 0x32));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, QColor(0xfc, 0xfc, 0xfc));
+    QApplication::setPalette(dark);
+    {
+        QtGameWindow window;
+        const QImage screen = window.Driver().ScreenImage();
+        const TLabel& caption = window.form->Label1;
+        const QRgb sky = screen.pixel(caption.Left() - 2, caption.Top() + caption.Height() / 2);
+        // The text's own colour: the pixel in the caption that differs most from the sky blue.
+        QRgb ink = sky;
+        for (int y = caption.Top(); y < caption.Top() + caption.Height(); ++y) {
+            for (int x = caption.Left(); x < caption.Left() + caption.Width(); ++x) {
+                if (Contrast(screen.pixel(x, y), sky) > Contrast(ink, sky)) ink = screen.pixel(x, y);
+            }
+        }
+        EXPECT_GE(Contrast(ink, sky), 4.5) << "the caption's ink " << std::hex << ink << " on " << sky;
+        EXPECT_EQ(ink | 0xFF000000u, 0xFF000000u) << "the caption is not black";
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace
