@@ -146,7 +146,7 @@ def scenario_hit_test(session, args):
     info = session.window_info(window)
     game = a11y_e2e.Game(session, x11_e2e.Form(session, program, window, info, 0, [], None))
     menu = round(info["height"] / scale) - picture.CLIENT_HEIGHT  # logical pixels
-    first = lambda logical: math.ceil(logical * scale - fractions.Fraction(1, 2))  # noqa: E731
+    first = lambda logical: math.floor(logical * scale - fractions.Fraction(1, 2)) + 1  # noqa: E731
 
     def device(x, y, last=False):
         """The screen pixel showing client pixel (x, y): its first device pixel, or its last."""

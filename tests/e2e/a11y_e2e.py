@@ -324,9 +324,10 @@ def scenario_extents(session, args):
     window = session.find_window(program, x11_e2e.TITLE)
     info = session.window_info(window)
     game = Game(session, x11_e2e.Form(session, program, window, info, 0, [], None))
-    # Each device pixel of the window shows the logical pixel under its centre: logical pixel L of
-    # the window starts at its device pixel ceil(L * scale - 1/2).
-    first = lambda logical: math.ceil(logical * scale - fractions.Fraction(1, 2))  # noqa: E731
+    # Each device pixel of the window shows the logical pixel under its centre, of two the one
+    # before (as screens_e2e.shown): logical pixel L of the window starts at device pixel
+    # floor(L * scale - 1/2) + 1.
+    first = lambda logical: math.floor(logical * scale - fractions.Fraction(1, 2)) + 1  # noqa: E731
     menu = round(info["height"] / scale) - picture.CLIENT_HEIGHT  # in logical pixels
 
     def part(left, top, right, bottom):  # a box of the window's logical pixels, on the screen

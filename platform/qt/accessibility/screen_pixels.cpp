@@ -55,10 +55,11 @@ QRect ScreenPixels(const QWidget& widget, const QRect& logical) {
     if (logical == QRect(window_place, window.size())) {
         return {window_shown, QSize(qRound(logical.width() * scale), qRound(logical.height() * scale))};
     }
-    // Within it, each device pixel shows the logical pixel under its centre (ClientArea paints so):
-    // a part's box runs from the first device pixel of its first logical pixel to that of the one
-    // after its last.
-    const auto first = [scale](int pixel) { return static_cast<int>(std::ceil(pixel * scale - 0.5)); };
+    // Within it, each device pixel shows the logical pixel under its centre, and where its centre
+    // is on the line between two, the one before (Qt's nearest neighbour, as ClientArea paints; at
+    // 1.5, device pixel 22 shows logical pixel 14, not 15): a part's box runs from the first device
+    // pixel of its first logical pixel to that of the one after its last.
+    const auto first = [scale](int pixel) { return static_cast<int>(std::floor(pixel * scale - 0.5)) + 1; };
     const QPoint local = logical.topLeft() - window_place;
     const int left = first(local.x());
     const int top = first(local.y());
@@ -75,8 +76,8 @@ QPoint WidgetPoint(const QWidget& widget, const QPoint& asked) {
     const qreal scale = window.devicePixelRatioF();
     if (scale == 1.0) return widget.mapFromGlobal(screen);
     // Device pixel d of the window shows the logical pixel L with first(L) <= d < first(L + 1),
-    // first as in ScreenPixels: L = floor((d + 1/2) / scale).
+    // first as in ScreenPixels: L = ceil((d + 1/2) / scale) - 1, as ClientArea takes a click's.
     const QPoint device = screen - WindowShown(window, scale);
-    const auto logical = [scale](int pixel) { return static_cast<int>(std::floor((pixel + 0.5) / scale)); };
+    const auto logical = [scale](int pixel) { return static_cast<int>(std::ceil((pixel + 0.5) / scale)) - 1; };
     return widget.mapFrom(&window, QPoint(logical(device.x()), logical(device.y())));
 }
