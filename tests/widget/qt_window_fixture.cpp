@@ -41,7 +41,9 @@ void TapKey(int key) {
 // Qt's application lives for the whole test run and goes before Qt's own cleanup at exit.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's offscreen platform, with the options the test was started with where it names them
+    // (a screen of another size, see tests/CMakeLists.txt).
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QtBackend backend("life");
     test_backend = &backend;
     const int result = RUN_ALL_TESTS();
