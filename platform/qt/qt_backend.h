@@ -39,6 +39,8 @@ public:
     // (the first of them that has one), English where none has. The system's locale when the
     // backend is made. True where a translation was found.
     bool UseLanguage(const QLocale& locale);
+    // The X11 button events the windows' clicks are read from; the tests hand it their own.
+    X11ButtonPositions& ButtonPositions() { return *button_positions_; }
 
 private:
     std::string program_name_;

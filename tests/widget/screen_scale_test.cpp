@@ -1,9 +1,11 @@
 // The window at the screen's scale, on the offscreen platform: the boxes the accessibility bridge
 // gives its parts, in the screen's pixels, against where the screen shows them; the part a point
-// finds (the hit test), pixel by pixel; and where a click's device pixel lands. The program runs
-// this file's tests once at each scale a desktop gives, 1, 1.5 and 2 (QT_SCALE_FACTOR, which Qt
-// reads once, as it starts).
+// finds (the hit test), pixel by pixel; and where a click's device pixel lands. The build runs
+// this file's tests once at each scale desktops give, 1, 1.25, 1.5 and 2 (QT_SCALE_FACTOR, which
+// Qt reads once, as it starts).
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,10 +14,14 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
+#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
+#include "life/board.h"
+#include "platform/qt/x11/pointer.h"
 #include "qt_window_fixture.h"
 
 namespace {
@@ -232,6 +238,72 @@ TEST(ScreenScale, EachMenuEntryIsFoundOverItsBox) {
         EXPECT_EQ(box.bottomRight() + QPoint(1, 1), window.DevicePixel(menu, logical.bottomRight() + QPoint(1, 1)));
         for (int x = box.left(); x <= box.right(); ++x) {
             EXPECT_EQ(bar->childAt(x, box.center().y()), bar->child(i)) << "at " << x;
+        }
+    }
+}
+
+// A click, at each device pixel along lines across the first cells, toggles the cell the bridge
+// finds there (and so the one whose box holds it, and the screen shows there), or none on the
+// board's first lines: the click's device pixel read from the X server's button event, as
+// X11ButtonPositions reads it, here made by the test.
+TEST(ScreenScale, AClickAtEachDevicePixelTogglesTheCellFoundThere) {
+    ScaledWindow window;
+    window.Driver().ChooseMenuEntry(kSetPoints);
+    QWidget& client = window.Window().Client();
+    const auto top_level = static_cast<xcb_window_t>(window.Top().winId());
+    X11ButtonPositions& positions = TestBackend().ButtonPositions();
+    unsigned long time = 1000;
+    // The cell a click at a device pixel of the window toggled; none.
+    const auto click = [&](QPoint device) -> std::optional<GridCell> {
+        const LifeBoard before = window.form->GameControl().Board;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            ++time;
+            xcb_button_press_event_t native{};
+            native.response_type = type == QEvent::MouseButtonPress ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+            native.detail = 1;
+            native.time = static_cast<xcb_timestamp_t>(time);
+            native.event = top_level;
+            native.event_x = static_cast<std::int16_t>(device.x());
+            native.event_y = static_cast<std::int16_t>(device.y());
+            qintptr result = 0;
+            positions.nativeEventFilter("xcb_generic_event_t", &native, &result);
+            const QPointF rounded(client.mapFrom(&window.Top(), QPoint(qRound(device.x() / Scale()), qRound(device.y() / Scale()))));
+            QMouseEvent event(type, rounded, rounded, QPointF(client.mapToGlobal(rounded.toPoint())), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            event.setTimestamp(time);
+            QApplication::sendEvent(&client, &event);
+        }
+        QtDriver::Settle();
+        for (int row = 0; row < kRows; ++row) {
+            for (int column = 0; column < kColumns; ++column) {
+                if (window.form->GameControl().Board.At(column, row) != before.At(column, row)) return GridCell{column, row};
+            }
+        }
+        return std::nullopt;
+    };
+    const QPoint frame = window.Frame()->rect().topLeft();
+    const QRect first = window.Cell(0, 0)->rect();
+    const QRect third = window.Cell(2, 2)->rect();
+    struct Line {
+        const char* what;
+        QPoint from, to, step;  // screen pixels
+    };
+    const std::vector<Line> lines = {
+        {"across the first row", QPoint(first.left() - 2, first.center().y()), QPoint(third.right() + 2, first.center().y()), QPoint(1, 0)},
+        {"down the first column", QPoint(first.center().x(), first.top() - 2), QPoint(first.center().x(), third.bottom() + 2), QPoint(0, 1)},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.what);
+        for (QPoint at = line.from; at != line.to + line.step; at += line.step) {
+            QAccessibleInterface* found = window.Client()->childAt(at.x(), at.y());
+            const std::optional<GridCell> toggled = click(at - frame);
+            const std::string got = toggled ? std::to_string(toggled->Column) + "," + std::to_string(toggled->Row) : "none";
+            std::string wanted = "none";
+            if (found != nullptr && found->tableCellInterface() != nullptr) {
+                wanted = std::to_string(found->tableCellInterface()->columnIndex()) + "," +
+                         std::to_string(found->tableCellInterface()->rowIndex());
+            }
+            ASSERT_EQ(got, wanted) << "a click at " << PointText(at);
         }
     }
 }

@@ -17,6 +17,10 @@ class X11ButtonPositions final : public QAbstractNativeEventFilter {
 public:
     // Installs itself on the application, for X11 only; removes itself when destroyed.
     X11ButtonPositions();
+    // Reads only the events handed to nativeEventFilter, XInput 2's under this major opcode (none
+    // where it is -1), and installs itself nowhere: for events made elsewhere than the X server
+    // (the tests').
+    explicit X11ButtonPositions(int input_opcode) : input_opcode_(input_opcode) {}
     ~X11ButtonPositions() override;
     X11ButtonPositions(const X11ButtonPositions&) = delete;
     X11ButtonPositions& operator=(const X11ButtonPositions&) = delete;
