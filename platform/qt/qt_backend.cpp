@@ -3,9 +3,6 @@
 
 #include <utility>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -16,19 +13,10 @@
 #include "platform/application.h"
 #include "platform/qt/qt_form.h"
 #include "platform/qt/qt_timer_service.h"
+#include "platform/qt/session_bus.h"
 #include "platform/qt/x11/pointer.h"
 
 namespace {
-
-// Whether the user has a session bus where libdbus looks for one when no address is given: a
-// socket of the user's own at $XDG_RUNTIME_DIR/bus.
-bool UserBusAtRuntimeDir() {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty()) return false;
-    struct stat status {};
-    return ::stat((runtime + "/bus").constData(), &status) == 0 && S_ISSOCK(status.st_mode) &&
-           status.st_uid == ::getuid();
-}
 
 // Without a session bus, libdbus (which Qt's D-Bus uses for its accessibility bridge and the
 // desktop's settings) would start one of its own through X11 autolaunch: a dbus-launch and a
@@ -36,7 +24,10 @@ bool UserBusAtRuntimeDir() {
 // of its own making, so it tells libdbus that there is none: an address of a kind libdbus does
 // not know, which it fails to connect to without starting anything.
 void KeepDBusFromAutolaunching() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") || UserBusAtRuntimeDir()) return;
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+        UserBusAtRuntimeDir(qgetenv("XDG_RUNTIME_DIR").toStdString())) {
+        return;
+    }
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 

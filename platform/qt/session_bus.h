@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Whether the user has a session bus where libdbus looks for one when no address is given: a
+// socket of the user's own at RUNTIME_DIR/bus (XDG_RUNTIME_DIR's). None for an empty name.
+bool UserBusAtRuntimeDir(const std::string& runtime_dir);
