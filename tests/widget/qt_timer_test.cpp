@@ -93,14 +93,21 @@ TEST(QtTimerService, ALateTickIsNotMadeUpFor) {
     constexpr auto kInterval = std::chrono::milliseconds(30);
     QtTimerService service;
     std::vector<Clock::time_point> ticks;
+    Clock::time_point free_again;
     service.Start(static_cast<int>(kInterval.count()), [&] {
         ticks.push_back(Clock::now());
-        if (ticks.size() == 1) std::this_thread::sleep_for(kInterval * 3 + std::chrono::milliseconds(10));
+        if (ticks.size() == 1) {
+            std::this_thread::sleep_for(kInterval * 3 + std::chrono::milliseconds(10));
+            free_again = Clock::now();
+        }
     }, nullptr);
     ASSERT_TRUE(RunUntil([&] { return ticks.size() >= 3; }));
     const double busy_ms = static_cast<double>(kInterval.count() * 3 + 10);
     EXPECT_GE(MillisecondsBetween(ticks[0], ticks[1]), busy_ms);  // the late one, once the loop is free
-    EXPECT_GE(MillisecondsBetween(ticks[1], ticks[2]), static_cast<double>(kInterval.count()));
+    // The next a full interval after the loop was free: the service takes the late tick's time
+    // before it runs the tick, so between the ticks as the tick itself reads the clock the gap
+    // may come out some microseconds short (29.98 ms once under load).
+    EXPECT_GE(MillisecondsBetween(free_again, ticks[2]), static_cast<double>(kInterval.count()));
 }
 
 // Qt's own timer service, except that the system refuses its n-th arming (counting from 1: the
