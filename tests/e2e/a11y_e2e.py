@@ -21,6 +21,7 @@ import sys
 import time
 
 import picture
+import voice_queue
 import x11_e2e
 from atspi_session import (AccessibleSession, action_names, child_by_role, children, describe, do_action,
                            extents, states)
@@ -43,6 +44,7 @@ SPEECH = {
         "row": "Row {row}, {alive} alive: columns {columns}",
         "to": "{} to {}",
         "laid out": "Laid out from {name}: {alive} cells alive",
+        "changing": "Changing",
     },
     "ru": {
         "window": "Жизнь",
@@ -57,6 +59,7 @@ SPEECH = {
         "row": "Строка {row}, живых {alive}: столбцы {columns}",
         "to": "с {} по {}",
         "laid out": "Поле разложено из {name}: живых клеток {alive}",
+        "changing": "Меняется",
     },
 }
 # The locales the tests run the program under, built by the test itself (localedef), and the
@@ -388,19 +391,23 @@ class Orca:
     started), and Orca still decides and logs every utterance, which its speech log here keeps a
     line at a time (Orca's own debug file, --debug-file, is written only as Orca ends)."""
 
-    def __init__(self, session, debug=True):
-        """debug: Orca also writes its debug file (a measurement of its load goes without)."""
+    def __init__(self, session, debug=True, braille=None):
+        """debug: Orca also writes its debug file (a measurement of its load goes without);
+        braille: the BrailleDisplay Orca shows its braille on, none to switch braille off."""
         self.session = session
         self.speech_log = os.path.join(session.work_dir, "orca-speech.log")
+        self.timed_log = self.speech_log + ".timed"  # speech and braille, each line with its time
         home = os.path.join(session.work_dir, "orca-home")
         os.makedirs(home, exist_ok=True)
         env = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
         runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_speech_log.py")
         debug_file = ["--debug-file", os.path.join(session.work_dir, "orca-debug.log")] if debug else []
+        if braille is not None:
+            env.update(braille.environment())
         self.process = session._spawn(alone_in_pid_namespace() + [
-            sys.executable, runner, self.speech_log, ORCA, "-d", "speech", "-d", "braille"] + debug_file,
-            "orca.log", env=env)
+            sys.executable, runner, self.speech_log, ORCA, "-d", "speech"] +
+            (["-d", "braille"] if braille is None else []) + debug_file, "orca.log", env=env)
         self.read = 0  # utterances already matched
         self.alone = self._in_own_pid_namespace()
 
@@ -604,6 +611,110 @@ def scenario_orca_file(session, args):
     return [f"Orca under {args.locale} after life glider.rle:"] + [f"  {line!r}" for line in transcript] + checked
 
 
+def lay_out_by_keys(orca, session, cells_in_row_1):
+    """Set points from the menu bar by its keys, then Space on these columns of row 1 from the left,
+    the cursor moved with Right; the cursor is left on the last."""
+    entries = said("entries")
+    for keys, expected in ((["F10"], f"{entries[0]}."), (["Right"], f"{entries[1]}."),
+                           (["Right"], f"{entries[2]}."), (["Right"], f"{entries[3]}.")):
+        press(session, keys)
+        orca.wait_for(expected, " ".join(keys))
+    press(session, ["Return"])
+    orca.wait_for(Starts(cell_name(0, 0)), "Set points")
+    column = 0
+    for target in cells_in_row_1:
+        while column < target:
+            press(session, ["Right"])
+            column += 1
+            orca.wait_for(Starts(cell_name(column, 0)), "Right")
+        press(session, ["space"])
+        orca.wait_for(ORCA_CHECKED[LANGUAGE], "Space")
+
+
+def choose_by_keys(orca, session, entry, answer):
+    """A menu command from the keyboard (F10, Right to it, Return), awaited until Orca says the
+    answer."""
+    entries = said("entries")
+    press(session, ["F10"])
+    orca.wait_for(f"{entries[0]}.", "F10")
+    for index in range(1, entry + 1):
+        press(session, ["Right"])
+        orca.wait_for(f"{entries[index]}.", "Right")
+    press(session, ["Return"])
+    return orca.wait_for(answer, f"Return on {entries[entry]}")
+
+
+def scenario_voice_lag(session, args):
+    """How far behind the board the voice falls while the cell under the cursor changes every
+    generation (the end of a blinker) for --seconds (two minutes), with real speech lengths: each
+    utterance Orca hands to its speech server as long as espeak-ng says it at its default rate
+    (voice_queue.py), spoken back to back. The voice must never be more than 1.5 s behind, and what
+    it says must be true when it is said: a state word ('checked') the cell's state at that moment,
+    the cell's own news ("Changing") only while it changes; a blinker's cell must never sound still
+    (a state word not followed by more news while it goes on changing)."""
+    orca = Orca(session)
+    orca.ready()
+    session.run(["xdotool", "mousemove", "0", "0"])
+    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])
+    game = start(session, args, listen=["object:property-change:accessible-name"])
+    x11_e2e.focus_window(session, game.form)
+    orca.wait_for(said("hint"), "the board got the keyboard", 15)
+    lay_out_by_keys(orca, session, [0, 1, 2])  # a blinker in row 1, the cursor on its end
+    choose_by_keys(orca, session, START_GAME, Holds(said("running").format("")))
+    started = time.time()
+    generations = []  # (time, generation) as the count's label told them
+    while time.time() - started < args.seconds:
+        session.pump()
+        for event, at in zip(session.events, session.heard_at):
+            if event[0] == "object:property-change:accessible-name" and event[1] == "label":
+                generations.append((at, int(game.count.name or 0)))
+        session.take_events()
+        time.sleep(0.02)
+    ended = time.time()
+    choose_by_keys(orca, session, PAUSE, Holds(said("paused").format("")))
+
+    spoken, _ = voice_queue.read_timed_log(orca.timed_log)
+    voice_queue.speak_back_to_back(spoken, LANGUAGE, os.path.join(args.work, "wav"))
+    own = [u for u in spoken if started <= u.decided <= ended and not u.key]
+    check(generations and generations[-1][1] >= args.seconds * 2 - 4,
+          f"{len(generations)} generations in {args.seconds} s: {generations[-3:]}")
+
+    def generation_at(when):
+        return max((number for at, number in generations if at <= when), default=generations[0][1] - 1)
+
+    alive_at = lambda when: generation_at(when) % 2 == 0  # noqa: E731  the blinker's end: alive at even
+    words = {ORCA_CHECKED[LANGUAGE]: True, ORCA_NOT_CHECKED[LANGUAGE]: False}
+    untrue, still = [], []
+    for index, u in enumerate(own):
+        if u.start is None:
+            continue
+        if u.text in words:
+            if words[u.text] != alive_at(u.start):
+                untrue.append(f"{u.text!r} at generation {generation_at(u.start)}")
+            later = [v for v in own[index + 1:] if v.start is not None]
+            if (later[0].start if later else ended) - u.end > 3.0:
+                still.append(f"{u.text!r} at generation {generation_at(u.start)}, then nothing for "
+                             f"{(later[0].start if later else ended) - u.end:.1f} s")
+        elif said("changing") not in u.text:
+            untrue.append(f"{u.text!r}: the cell neither is still nor was told changing")
+    lags = [u.lag for u in own if u.lag is not None]
+    worst = max(lags, default=0.0)
+    at_end = voice_queue.behind_at(spoken, ended)
+    figures = (f"under {args.locale}, {len(generations)} generations in {ended - started:.0f} s, the cursor's "
+               f"cell changing each: Orca was handed {len(own)} utterances of its own accord "
+               f"({sum(u.length for u in own):.1f} s of speech); the voice was at most {worst:.2f} s behind, "
+               f"{at_end:.2f} s at the end")
+    print(figures, flush=True)
+    lines = [figures] + [f"  {u!r} at {u.decided - started:6.2f} s" for u in own[:12]]
+    if len(own) > 12:
+        lines.append(f"  ... and {len(own) - 12} more, the last {own[-1]!r}")
+    check(worst <= 1.5, f"{figures}; {len(untrue)} untrue when said")
+    check(not untrue, f"said when untrue: {untrue[:5]}")
+    check(not still, f"the changing cell sounded still: {still[:5]}")
+    check(own, "nothing was said of the changing cell")
+    return lines
+
+
 def scenario_language(session, args):
     """Under the locale, every accessible name and description of the whole tree is in its
     language: no Cyrillic letter under English, no Latin one under Russian; before and after Set
@@ -648,6 +759,7 @@ SCENARIOS = {
     "orca": scenario_orca,
     "orca-file": scenario_orca_file,
     "language": scenario_language,
+    "voice-lag": scenario_voice_lag,
     "extents": scenario_extents,
 }
 
@@ -680,6 +792,7 @@ def main():
     parser.add_argument("--dpi", type=int, help="Xft.dpi, as a desktop sets it")
     parser.add_argument("--locale", choices=sorted(LOCALES), default="C.UTF-8",
                         help="the locale the program and Orca run under, built by the test where it is not C")
+    parser.add_argument("--seconds", type=int, default=120, help="how long the voice-lag scenario plays")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     display = {}
@@ -688,8 +801,10 @@ def main():
         tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "dbus-daemon", "dbus-send"]
         if args.wm != "none":
             tools.append(args.wm)
-        if args.scenario in ("orca", "orca-file"):
+        if args.scenario in ("orca", "orca-file", "voice-lag"):
             tools += ["orca", "pgrep", "unshare", "setxkbmap"]
+        if args.scenario == "voice-lag":
+            tools.append("espeak-ng")
         if args.dpi is not None:
             tools.append("xrdb")
         require_tools(tools)

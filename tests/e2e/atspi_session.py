@@ -7,6 +7,7 @@ python3-gi, gir1.2-atspi-2.0 and python3-pyatspi (the system's Python 3, which h
 
 import os
 import signal
+import time
 
 from x_session import TestFailure, XSession, check, unwind_leaks_in_full, wait_until
 
@@ -26,6 +27,7 @@ class AccessibleSession(XSession):
         unwind_leaks_in_full(self.env)
         self.launcher = None
         self.events = []  # (type, role name, name, detail1, any_data) as heard, in order
+        self.heard_at = []  # when each of them was heard (time.time()), in the same order
         self._listening = []
 
     def start(self):
@@ -92,6 +94,7 @@ class AccessibleSession(XSession):
             role, name = None, None
         data = event.any_data if isinstance(event.any_data, (str, int)) else None
         self.events.append((event.type, role, name, event.detail1, data))
+        self.heard_at.append(time.time())
 
     def pump(self):
         """Hands the events that have arrived to the listeners."""
@@ -102,7 +105,7 @@ class AccessibleSession(XSession):
 
     def take_events(self):
         self.pump()
-        taken, self.events = self.events, []
+        taken, self.events, self.heard_at = self.events, [], []
         return taken
 
     def wait_for(self, what, probe, timeout=10):
