@@ -13,22 +13,49 @@
 Game::Game(TApplication& application, TForm& form, TTimer& timer, TLabel& generation_label)
     : application_(application), form_(form), Timer1(timer), Labelpok(generation_label), picture_(form.Canvas()) {}
 
-void CellsOnPicture::CellChanged(int column, int row) { form_.GridCellChanged({column, row}); }
+void CellsOnPicture::CellChanged(int column, int row) {
+    const GridCell cell{column, row};
+    if (watched_ == cell) watched_changed_ = true;
+    form_.GridCellChanged(cell);
+}
+
+namespace {
+
+// The keys of the board, which before Set points say that there is none yet.
+bool IsBoardKey(int key) {
+    switch (key) {
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_SPACE:
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_R:
+        case VK_N: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 void Game::N1Click() {
     Timer1.SetEnabled(true);
     if (State.PointsSet == 1) State.GameStarted = 1;
     AnnounceStatus();
+    AnswerHeard();
 }
 
 void Game::N2Click() {
     Timer1.SetEnabled(false);
     AnnounceStatus();
+    AnswerHeard();
 }
 
 void Game::N3Click() {
     Timer1.SetEnabled(true);
     AnnounceStatus();
+    AnswerHeard();
 }
 
 void Game::N4Click() {
@@ -46,6 +73,8 @@ void Game::N4Click() {
     for (const GridCell cell : were_alive) form_.GridCellChanged(cell);
     Timer1.SetEnabled(false);
     Labelpok.SetCaption("");
+    form_.Announce(Translate("Game", "The board is empty."));
+    AnswerHeard();
 }
 
 void Game::N6Click() { application_.Terminate(); }
@@ -66,11 +95,13 @@ void Game::LayOut(const Pattern& pattern, const std::string& source) {
 
 void Game::Timer1Timer() {
     if (State.PointsSet != 1 || State.GameStarted != 1) return;
+    cells_on_picture_.Watch(cursor_);
     Board.StepGeneration(cells_on_picture_);
     // 32-bit and wrapping, as the counter always was; not an overflow fault after 34 years.
     State.Generation = static_cast<std::int32_t>(static_cast<std::uint32_t>(State.Generation) + 1u);
     Labelpok.SetCaption(std::to_string(State.Generation));
     Timer1.SetInterval(500);
+    TellCursorCell(cells_on_picture_.WatchedChanged());
 }
 
 void Game::FormClick(TPoint release_point) {
@@ -83,12 +114,17 @@ void Game::FormClick(TPoint release_point) {
     if (const std::optional<GridCell> cell = BoardPicture::CellAt(release_point)) ToggleAndDraw(*cell);
 }
 
-void Game::FormKeyDown(int key) {
+void Game::FormKeyDown(int key, bool shift) {
     if (key == VK_G) {
         AnnounceStatus();
+        AnswerHeard();
         return;
     }
-    if (State.PointsSet != 1) return;
+    if (State.PointsSet != 1) {
+        // 800 cells are there for a screen reader to find, where nothing is drawn yet.
+        if (IsBoardKey(key)) form_.Announce(Translate("Game", "No board yet. Set points lays one out."));
+        return;
+    }
     switch (key) {
         case VK_LEFT: MoveCursor(-1, 0); break;
         case VK_RIGHT: MoveCursor(+1, 0); break;
@@ -100,8 +136,10 @@ void Game::FormKeyDown(int key) {
             break;
         case VK_ESCAPE: HideCursor(); break;
         case VK_R: form_.Announce(RowSummary(cursor_place_.Row)); break;
-        default: break;
+        case VK_N: FindLiveCell(shift ? ReadingOrder::Backward : ReadingOrder::Forward); break;
+        default: return;
     }
+    AnswerHeard();
 }
 
 void Game::FormKeyboardEnter() {
@@ -109,6 +147,7 @@ void Game::FormKeyboardEnter() {
     // The window tells of the focus itself as the keyboard arrives.
     cursor_ = cursor_place_;
     form_.ShowFocusOutline(BoardPicture::CursorBox(*cursor_));
+    AnswerHeard();
 }
 
 void Game::ToggleAndDraw(GridCell cell) {
@@ -119,15 +158,39 @@ void Game::ToggleAndDraw(GridCell cell) {
         picture_.DrawDeadCell(cell.Column, cell.Row);
     }
     form_.GridCellChanged(cell);
+    // The cursor's cell says its new state as a check box does; any other, toggled by a click
+    // or by a screen reader's action with the cursor elsewhere, in words.
+    if (cursor_ == cell) {
+        form_.GridCellNews(cell);
+    } else {
+        AnnounceCellState(cell);
+    }
 }
 
 void Game::MoveCursor(int columns, int rows) {
     if (cursor_) {
         cursor_place_ = {(cursor_->Column + columns + ColCount) % ColCount, (cursor_->Row + rows + RowCount) % RowCount};
     }
-    cursor_ = cursor_place_;
-    form_.ShowFocusOutline(BoardPicture::CursorBox(*cursor_));
+    MoveCursorTo(cursor_place_);
+}
+
+void Game::MoveCursorTo(GridCell cell) {
+    cursor_place_ = cell;
+    cursor_ = cell;
+    form_.ShowFocusOutline(BoardPicture::CursorBox(cell));
     form_.GridFocusMoved();
+}
+
+void Game::FindLiveCell(ReadingOrder order) {
+    const std::optional<GridCell> found = NextLiveCell(Board, cursor_ ? *cursor_ : cursor_place_, order);
+    if (!found) {
+        form_.Announce(Translate("Game", "No live cell."));
+    } else if (found == cursor_) {
+        // A screen reader says nothing of a move to where the keyboard is already.
+        form_.Announce(Translate("Game", "This is the only live cell."));
+    } else {
+        MoveCursorTo(*found);
+    }
 }
 
 void Game::HideCursor() {
@@ -152,11 +215,21 @@ std::string Game::CellName(GridCell cell) const {
 
 std::string Game::StatusPhrase() const {
     const std::string count = std::to_string(State.Generation);
-    if (State.GameStarted != 1) return FillIn(Translate("Game", "Not started, generation %1"), {count});
-    // Running only while the timer is armed: one that could not be had counts as enabled but
-    // brings no generation.
-    if (Timer1.Enabled() && Timer1.Running()) return FillIn(Translate("Game", "Running, generation %1"), {count});
-    return FillIn(Translate("Game", "Paused, generation %1"), {count});
+    std::string phrase;
+    if (State.GameStarted != 1) {
+        phrase = FillIn(Translate("Game", "Not started, generation %1"), {count});
+    } else if (Timer1.Enabled() && Timer1.Running()) {
+        // Running only while the timer is armed: one that could not be had counts as enabled but
+        // brings no generation.
+        phrase = FillIn(Translate("Game", "Running, generation %1"), {count});
+    } else {
+        phrase = FillIn(Translate("Game", "Paused, generation %1"), {count});
+    }
+    if (State.PointsSet != 1) return phrase;
+    const int alive = CountAlive(Board);
+    if (alive == 0) return phrase + ", " + Translate("Game", "none alive");
+    if (alive == 1) return phrase + ", " + Translate("Game", "one alive");
+    return phrase + ", " + FillIn(Translate("Game", "%1 alive"), {std::to_string(alive)});
 }
 
 std::string Game::RowSummary(int row) const {
@@ -189,6 +262,29 @@ std::string Game::RowSummary(int row) const {
 }
 
 void Game::AnnounceStatus() { form_.Announce(StatusPhrase()); }
+
+void Game::AnnounceCellState(GridCell cell) {
+    const bool alive = Board.At(cell.Column, cell.Row) == 1;
+    form_.Announce(FillIn(alive ? Translate("Game", "%1: alive") : Translate("Game", "%1: dead"), {CellName(cell)}));
+}
+
+void Game::TellCursorCell(bool changed) {
+    if (!cursor_) return;
+    const bool alive = Board.At(cursor_->Column, cursor_->Row) == 1;
+    switch (cursor_news_.Generation(changed, alive)) {
+        case CellNewsPace::News::None: break;
+        case CellNewsPace::News::NewState: form_.GridCellNews(*cursor_); break;
+        case CellNewsPace::News::Changing: form_.Announce(Translate("Game", "Changing")); break;
+        case CellNewsPace::News::Settled:
+            form_.Announce(alive ? Translate("Game", "Settled: alive") : Translate("Game", "Settled: dead"));
+            break;
+    }
+}
+
+void Game::AnswerHeard() {
+    const GridCell cell = cursor_ ? *cursor_ : cursor_place_;
+    cursor_news_.Heard(Board.At(cell.Column, cell.Row) == 1);
+}
 
 bool Game::CellChecked(GridCell cell) const { return Board.At(cell.Column, cell.Row) == 1; }
 

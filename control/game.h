@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "control/cell_news.h"
+#include "control/live_cells.h"
 #include "life/board.h"
 #include "life/pattern.h"
 #include "picture/board_picture.h"
@@ -31,9 +33,18 @@ public:
     void DrawDeadCell(int column, int row) override { picture_.DrawDeadCell(column, row); }
     void CellChanged(int column, int row) override;
 
+    // The cell whose change the next generation notes (the keyboard cursor's), none for none.
+    void Watch(std::optional<GridCell> cell) {
+        watched_ = cell;
+        watched_changed_ = false;
+    }
+    bool WatchedChanged() const { return watched_changed_; }
+
 private:
     BoardPicture& picture_;
     TForm& form_;
+    std::optional<GridCell> watched_;
+    bool watched_changed_ = false;
 };
 
 // The game's controller: the bodies of the window's menu, timer, click and key handlers. It also
@@ -58,9 +69,11 @@ public:
     // which shows it where it was (at first on the top left cell) without moving it; the arrows
     // move it a cell, round every edge as the board's own edges are joined; Space or Return
     // toggles its cell as a click does; Escape hides it. Only on a board laid out by Set points.
-    // For a screen reader, on request: G says the state and the count in one phrase (at any
-    // time), R the cursor's row in short (which columns are alive).
-    void FormKeyDown(int key);
+    // For a screen reader, on request: G says the state, the count and how many cells live in
+    // one phrase (at any time), R the cursor's row in short (which columns are alive); N moves
+    // the cursor to the next live cell in reading order, Shift+N to the one before. Before Set
+    // points every key of the board says that there is no board yet, and how to lay one out.
+    void FormKeyDown(int key, bool shift = false);
     // The keyboard came to the board from the keyboard (the menu bar left by a key, Tab): the
     // cursor shows where it was, so that the player sees where the keys go.
     void FormKeyboardEnter();
@@ -78,8 +91,9 @@ public:
     std::optional<GridCell> FocusedCell() const override;
     void ToggleCell(GridCell cell) override;
 
-    // The game's state for a screen reader: not started, running or paused, and the count, in
-    // one short phrase in the player's language ("Running, generation 21").
+    // The game's state for a screen reader: not started, running or paused, the count and, on
+    // a board laid out, how many cells live, in one short phrase in the player's language
+    // ("Running, generation 21, 5 alive").
     std::string StatusPhrase() const;
     // A row in short: how many cells are alive and in which columns, runs of them joined
     // ("Row 3, 4 alive: columns 2 to 4, 10").
@@ -92,9 +106,19 @@ private:
     // Toggles a cell and draws it, as a click on it does.
     void ToggleAndDraw(GridCell cell);
     void MoveCursor(int columns, int rows);
+    // Shows the cursor on the cell, which it says as a move does.
+    void MoveCursorTo(GridCell cell);
     void HideCursor();
+    // N and Shift+N.
+    void FindLiveCell(ReadingOrder order);
     // Says the state and the count, when a command changed the state or on request.
     void AnnounceStatus();
+    // Says the cell's new state, as one toggled under the cursor tells it.
+    void AnnounceCellState(GridCell cell);
+    // What the cursor's cell tells after a generation, paced as speech is.
+    void TellCursorCell(bool changed);
+    // The listener has just heard an answer (a key's, a command's): the cursor's cell waits for it.
+    void AnswerHeard();
 
     TApplication& application_;
     TForm& form_;
@@ -104,4 +128,5 @@ private:
     CellsOnPicture cells_on_picture_{picture_, form_};
     std::optional<GridCell> cursor_;
     GridCell cursor_place_{};  // where the cursor shows again when it is hidden
+    CellNewsPace cursor_news_;
 };

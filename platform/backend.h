@@ -21,9 +21,13 @@ public:
     // The form's canvas drew: once the event being handled is done, show the drawn area
     // (TForm::TakeDrawnBoxes). Called once until that area is taken.
     virtual void Drawn() = 0;
-    // For assistive technologies: a cell of the form's grid changed its state, the keyboard
-    // moved in the grid, a label's caption changed.
+    // For assistive technologies: a cell of the form's grid changed its state (every cell that
+    // changes: kept current for the asking), the keyboard moved in the grid, a label's caption
+    // changed.
     virtual void GridCellChanged(GridCell) {}
+    // Says a cell's new state now to whoever listens (a screen reader), as a check box's toggle
+    // is told: the form tells only what is worth the listener's time (the cell under the keyboard).
+    virtual void GridCellNews(GridCell) {}
     virtual void GridFocusMoved() {}
     virtual void LabelChanged(const TLabel&) {}
     // Says a short text now to whoever listens (a screen reader), as news of the part that has

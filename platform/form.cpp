@@ -56,8 +56,8 @@ void TForm::Click(TPoint client_point) {
     if (OnClick) RaiseEvent([&] { OnClick(client_point); });
 }
 
-void TForm::KeyDown(int key) {
-    if (OnKeyDown) RaiseEvent([&] { OnKeyDown(key); });
+void TForm::KeyDown(int key, bool shift) {
+    if (OnKeyDown) RaiseEvent([&] { OnKeyDown(key, shift); });
 }
 
 void TForm::KeyboardEnter() {
@@ -79,6 +79,10 @@ void TForm::HideFocusOutline() {
 
 void TForm::GridCellChanged(GridCell cell) {
     if (binding_) binding_->GridCellChanged(cell);
+}
+
+void TForm::GridCellNews(GridCell cell) {
+    if (binding_) binding_->GridCellNews(cell);
 }
 
 void TForm::GridFocusMoved() {

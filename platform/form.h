@@ -25,8 +25,9 @@ inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
 // Letters by their key: the key of that letter in a Latin layout, and the key at its place on a
-// US keyboard in a layout without Latin letters (a Russian layout's П is G, К is R).
+// US keyboard in a layout without Latin letters (a Russian layout's П is G, К is R, Т is N).
 inline constexpr int VK_G = 0x47;
+inline constexpr int VK_N = 0x4E;
 inline constexpr int VK_R = 0x52;
 
 class TApplication;
@@ -55,8 +56,8 @@ public:
     // A click, handed the client point where it was released.
     std::function<void(TPoint)> OnClick;
     // A key pressed while the client area has the keyboard (and the menu bar is not being
-    // navigated), with no modifier held.
-    std::function<void(int key)> OnKeyDown;
+    // navigated), with no modifier held but Shift with N.
+    std::function<void(int key, bool shift)> OnKeyDown;
     // The client area took the keyboard from the keyboard (Tab, or the menu bar left by a key),
     // not from a click: the form may show where the keyboard is.
     std::function<void()> OnKeyboardEnter;
@@ -99,7 +100,7 @@ public:
     // Raises OnClick for a click released at this point.
     void Click(TPoint client_point);
     // Raises OnKeyDown.
-    void KeyDown(int key);
+    void KeyDown(int key, bool shift = false);
     // Raises OnKeyboardEnter.
     void KeyboardEnter();
 
@@ -111,6 +112,7 @@ public:
 
     // Tell the window, for assistive technologies.
     void GridCellChanged(GridCell cell);
+    void GridCellNews(GridCell cell);
     void GridFocusMoved();
     void LabelChanged(const TLabel& label);
     // Says a short text to a screen reader now, as news of the part that has the keyboard.

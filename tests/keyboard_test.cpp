@@ -9,7 +9,7 @@
 #include "game_fixture.h"
 
 // Cells in failure messages as (column, row).
-void PrintTo(const GridCell& cell, std::ostream* out) { *out << "(" << cell.Column << ", " << cell.Row << ")"; }
+inline void PrintTo(const GridCell& cell, std::ostream* out) { *out << "(" << cell.Column << ", " << cell.Row << ")"; }
 
 namespace {
 

@@ -48,17 +48,18 @@ TEST(GameStatus, FollowsTheCommandsAndTheCount) {
         const char* status;
         bool announced;
     };
+    // On a board laid out, how many cells live ends the phrase.
     const Step steps[] = {
         {"N1", "Not started, generation 0", true},  // Start game before Set points: nothing starts
-        {"N4", "Not started, generation 0", false},
-        {"N1", "Running, generation 0", true},
-        {"tick", "Running, generation 1", false},
-        {"tick", "Running, generation 2", false},
-        {"N2", "Paused, generation 2", true},
-        {"N3", "Running, generation 2", true},
-        {"tick", "Running, generation 3", false},
-        {"N4", "Paused, generation 3", false},  // a new board stops the timer; the count goes on
-        {"N3", "Running, generation 3", true},
+        {"N4", "Not started, generation 0, none alive", false},
+        {"N1", "Running, generation 0, none alive", true},
+        {"tick", "Running, generation 1, none alive", false},
+        {"tick", "Running, generation 2, none alive", false},
+        {"N2", "Paused, generation 2, none alive", true},
+        {"N3", "Running, generation 2, none alive", true},
+        {"tick", "Running, generation 3, none alive", false},
+        {"N4", "Paused, generation 3, none alive", false},  // a new board stops the timer; the count goes on
+        {"N3", "Running, generation 3, none alive", true},
     };
     GameWindow window;
     EXPECT_EQ(window.form->AccessibleStatus(), "Not started, generation 0");
@@ -73,8 +74,11 @@ TEST(GameStatus, FollowsTheCommandsAndTheCount) {
             window.Choose(what[1] - '0');
         }
         EXPECT_EQ(window.form->AccessibleStatus(), step.status);
-        EXPECT_EQ(window.backend.Announcements(),
-                  step.announced ? std::vector<std::string>{step.status} : std::vector<std::string>{});
+        // Set points says the board it lays out is empty; the state stays for the asking.
+        const std::vector<std::string> said = step.announced ? std::vector<std::string>{step.status}
+                                              : what == "N4"  ? std::vector<std::string>{"The board is empty."}
+                                                              : std::vector<std::string>{};
+        EXPECT_EQ(window.backend.Announcements(), said);
     }
 }
 
@@ -86,10 +90,10 @@ TEST(GameStatus, ATimerThatCouldNotBeHadIsNotRunning) {
     window.Clock().SetRefusing(false);
     window.Choose(1);  // counted enabled already: no timer asked for, no generation comes
     EXPECT_EQ(window.State().GameStarted, 1);
-    EXPECT_EQ(window.form->AccessibleStatus(), "Paused, generation 0");
+    EXPECT_EQ(window.form->AccessibleStatus(), "Paused, generation 0, none alive");
     window.Choose(2);
     window.Choose(3);  // tries again
-    EXPECT_EQ(window.form->AccessibleStatus(), "Running, generation 0");
+    EXPECT_EQ(window.form->AccessibleStatus(), "Running, generation 0, none alive");
 }
 
 TEST(GameStatus, GSaysTheStateAsItIsAfterATickCouldNotArmTheTimer) {
@@ -102,16 +106,17 @@ TEST(GameStatus, GSaysTheStateAsItIsAfterATickCouldNotArmTheTimer) {
     ASSERT_EQ(lost.State().Generation, 1);
     lost.backend.NoteAccessibility();
     lost.form->KeyDown(VK_G);
-    EXPECT_EQ(lost.backend.Announcements(), std::vector<std::string>{"Paused, generation 1"});
-    EXPECT_EQ(lost.form->AccessibleStatus(), "Paused, generation 1");
+    EXPECT_EQ(lost.backend.Announcements(), std::vector<std::string>{"Paused, generation 1, none alive"});
+    EXPECT_EQ(lost.form->AccessibleStatus(), "Paused, generation 1, none alive");
 }
 
 TEST(GameStatus, GSaysTheStateAtAnyTimeAndRTheCursorsRow) {
     GameWindow window;
     window.backend.NoteAccessibility();
     window.form->KeyDown(VK_G);
-    window.form->KeyDown(VK_R);  // no board yet: no row
-    EXPECT_EQ(window.backend.Announcements(), std::vector<std::string>{"Not started, generation 0"});
+    window.form->KeyDown(VK_R);  // no board yet: no row, but what lays one out
+    EXPECT_EQ(window.backend.Announcements(),
+              (std::vector<std::string>{"Not started, generation 0", "No board yet. Set points lays one out."}));
 
     window.Choose(4);
     window.form->KeyDown(VK_DOWN);  // the cursor on row 1, column 1
@@ -119,8 +124,10 @@ TEST(GameStatus, GSaysTheStateAtAnyTimeAndRTheCursorsRow) {
     window.form->KeyDown(VK_R);
     window.form->KeyDown(VK_SPACE);
     window.form->KeyDown(VK_R);
+    window.form->KeyDown(VK_G);
     EXPECT_EQ(window.backend.Announcements(),
-              (std::vector<std::string>{"Row 1, all dead", "Row 1, one alive: column 1"}));
+              (std::vector<std::string>{"Row 1, all dead", "Row 1, one alive: column 1",
+                                        "Not started, generation 0, one alive"}));
 }
 
 TEST(GameStatus, ARowIsSummedUpInRunsOfLiveCells) {
@@ -155,6 +162,73 @@ TEST(GameStatus, TheBoardSaysWhatIsTrueBeforeAndAfterSetPoints) {
     EXPECT_EQ(window.GameControl().Description(), "Set points lays out a board.");
     window.Choose(4);
     EXPECT_EQ(window.GameControl().Description(), "");
+}
+
+// Before Set points no key of the board is silent: each says, in one phrase, that there is no
+// board yet and how to lay one out; nothing else happens.
+TEST(GameStatus, BeforeSetPointsEveryBoardKeySaysThereIsNoBoardYet) {
+    const int keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_SPACE, VK_RETURN, VK_ESCAPE, VK_R, VK_N};
+    for (const int key : keys) {
+        SCOPED_TRACE("key " + std::to_string(key));
+        GameWindow window;
+        window.backend.NoteAccessibility();
+        window.form->KeyDown(key);
+        EXPECT_EQ(window.backend.Announcements(), std::vector<std::string>{"No board yet. Set points lays one out."});
+        EXPECT_FALSE(window.GameControl().Cursor().has_value());
+        EXPECT_EQ(window.backend.FocusMoves(), 0);
+        EXPECT_TRUE(window.backend.ChangedCells().empty());
+    }
+    GameWindow window;
+    window.backend.NoteAccessibility();
+    window.form->KeyDown(0x41);  // A: no key of the board
+    EXPECT_TRUE(window.backend.Announcements().empty());
+}
+
+// A cell toggled other than by Space under the cursor (a click, a screen reader's action on a
+// cell the cursor is not on) says its new state in words; Space's is told as the check box's.
+TEST(GameStatus, ACellToggledByAClickSaysItsNewState) {
+    GameWindow window;
+    window.Choose(4);
+    window.backend.NoteAccessibility();
+    window.form->MouseDown(TMouseButton::Left, {25, 45}, false);  // row 2, column 1
+    window.form->MouseUp(TMouseButton::Left, {25, 45});
+    window.form->MouseDown(TMouseButton::Left, {25, 45}, false);
+    window.form->MouseUp(TMouseButton::Left, {25, 45});
+    window.GameControl().ToggleCell({4, 2});
+    EXPECT_EQ(window.backend.Announcements(),
+              (std::vector<std::string>{"Row 2, column 1: alive", "Row 2, column 1: dead", "Row 3, column 5: alive"}));
+    EXPECT_TRUE(window.backend.CellNews().empty());
+
+    window.form->KeyDown(VK_DOWN);  // the cursor on row 1, column 1
+    window.backend.NoteAccessibility();
+    window.form->KeyDown(VK_SPACE);
+    window.GameControl().ToggleCell({0, 0});
+    EXPECT_EQ(window.backend.CellNews(), (std::vector<GridCell>{{0, 0}, {0, 0}}));
+    EXPECT_TRUE(window.backend.Announcements().empty());
+}
+
+// Two minutes with the cursor on the end of a blinker, which changes every generation: the cell
+// says once that it is changing, and nothing more; its neighbour in the middle, which never
+// changes, says nothing.
+TEST(GameStatus, ACellChangingEveryGenerationSaysSoOnce) {
+    for (const int column : {2, 1}) {
+        SCOPED_TRACE(column == 2 ? "the blinker's end" : "the blinker's middle");
+        GameWindow window;
+        window.Choose(4);
+        window.form->KeyDown(VK_DOWN);  // the cursor shown on row 1, column 1
+        for (int c = 0; c < 3; ++c) {
+            if (c > 0) window.form->KeyDown(VK_RIGHT);
+            window.form->KeyDown(VK_SPACE);
+        }
+        if (column == 1) window.form->KeyDown(VK_LEFT);
+        window.Choose(1);
+        window.backend.NoteAccessibility();
+        window.Clock().Advance(120'000);
+        EXPECT_EQ(window.State().Generation, 239);
+        EXPECT_EQ(window.backend.Announcements(),
+                  column == 2 ? std::vector<std::string>{"Changing"} : std::vector<std::string>{});
+        EXPECT_TRUE(window.backend.CellNews().empty());
+    }
 }
 
 TEST(GameKeyboard, ComingBackFromTheKeyboardShowsTheCursorWhereItWas) {

@@ -55,16 +55,60 @@
         <source>Laid out from %1: %2 cells alive</source>
         <translation>Поле разложено из %1: живых клеток %2</translation>
     </message>
+    <message>
+        <source>The board is empty.</source>
+        <translation>Поле пусто.</translation>
+    </message>
+    <message>
+        <source>No board yet. Set points lays one out.</source>
+        <translation>Поля ещё нет. Его раскладывает команда «Задать точки».</translation>
+    </message>
+    <message>
+        <source>No live cell.</source>
+        <translation>Живых клеток нет.</translation>
+    </message>
+    <message>
+        <source>This is the only live cell.</source>
+        <translation>Это единственная живая клетка.</translation>
+    </message>
+    <message>
+        <source>none alive</source>
+        <translation>живых нет</translation>
+    </message>
+    <message>
+        <source>one alive</source>
+        <translation>живая одна</translation>
+    </message>
+    <message>
+        <source>%1 alive</source>
+        <translation>живых %1</translation>
+    </message>
+    <message>
+        <source>%1: alive</source>
+        <translation>%1: жива</translation>
+    </message>
+    <message>
+        <source>%1: dead</source>
+        <translation>%1: мертва</translation>
+    </message>
+    <message>
+        <source>Changing</source>
+        <translation>Меняется</translation>
+    </message>
+    <message>
+        <source>Settled: alive</source>
+        <translation>Замерла: жива</translation>
+    </message>
+    <message>
+        <source>Settled: dead</source>
+        <translation>Замерла: мертва</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>
     <message>
         <source>Life</source>
         <translation>Жизнь</translation>
-    </message>
-    <message>
-        <source>Conway&apos;s Game of Life on a board of 32 columns and 25 rows whose opposite edges are joined; the menu bar lays out a board and starts the game. On the board the arrows move, Space toggles a cell, G says the state and the generation, R the row.</source>
-        <translation>Игра Конвея «Жизнь» на поле из 32 столбцов и 25 строк, противоположные края которого сомкнуты; меню раскладывает поле и начинает игру. На поле стрелки ходят, пробел меняет клетку, П говорит состояние и поколение, К — строку.</translation>
     </message>
     <message>
         <source>Generation:</source>
@@ -93,6 +137,10 @@
     <message>
         <source>Exit game</source>
         <translation>Выход из игры</translation>
+    </message>
+    <message>
+        <source>Conway&apos;s Game of Life on a board of 32 columns and 25 rows whose opposite edges are joined; the menu bar lays out a board and starts the game. On the board the arrows move, Space toggles a cell, G says the state and the generation, R the row, N goes to the next live cell.</source>
+        <translation>Игра Конвея «Жизнь» на поле из 32 столбцов и 25 строк, противоположные края которого сомкнуты; меню раскладывает поле и начинает игру. На поле стрелки ходят, пробел меняет клетку, П говорит состояние и поколение, К — строку, Т ведёт к следующей живой клетке.</translation>
     </message>
 </context>
 </TS>

@@ -32,7 +32,7 @@ TForm1::TForm1(TApplication& application)
                                       "Conway's Game of Life on a board of 32 columns and 25 rows whose opposite "
                                       "edges are joined; the menu bar lays out a board and starts the game. On "
                                       "the board the arrows move, Space toggles a cell, G says the state and the "
-                                      "generation, R the row.");
+                                      "generation, R the row, N goes to the next live cell.");
     Label1.AccessibleName = Translate("TForm1", "Generation:");
     N1.AccessibleName = Translate("TForm1", "Start game");
     N2.AccessibleName = Translate("TForm1", "Pause");
@@ -45,7 +45,7 @@ TForm1::TForm1(TApplication& application)
     for (TMenuItem* item : {&N1, &N2, &N3, &N4, &N5, &N6}) MainMenu1.Add(*item);
     Menu = &MainMenu1;
     OnClick = [this](TPoint client) { FormClick(client); };
-    OnKeyDown = [this](int key) { FormKeyDown(key); };
+    OnKeyDown = [this](int key, bool shift) { FormKeyDown(key, shift); };
     OnKeyboardEnter = [this] { game_.FormKeyboardEnter(); };
     Grid = &game_;
     AccessibleStatus = [this] { return game_.StatusPhrase(); };
@@ -58,7 +58,7 @@ TForm1::TForm1(TApplication& application)
 }
 
 void TForm1::FormClick(TPoint client) { game_.FormClick(client); }
-void TForm1::FormKeyDown(int Key) { game_.FormKeyDown(Key); }
+void TForm1::FormKeyDown(int Key, bool Shift) { game_.FormKeyDown(Key, Shift); }
 void TForm1::Timer1Timer() { game_.Timer1Timer(); }
 void TForm1::N6Click() { game_.N6Click(); }
 void TForm1::N1Click() { game_.N1Click(); }

@@ -23,7 +23,7 @@ public:
     TMenuItem N6;
 
     void FormClick(TPoint client);
-    void FormKeyDown(int Key);
+    void FormKeyDown(int Key, bool Shift);
     void Timer1Timer();
     void N6Click();
     void N1Click();

@@ -29,10 +29,11 @@ std::optional<TMouseButton> ToButton(Qt::MouseButton button) {
     }
 }
 
-// The keys of G and R on a US keyboard, as the window system numbers them (X's evdev keycodes,
+// The keys of G, R and N on a US keyboard, as the window system numbers them (X's evdev keycodes,
 // which Wayland's keyboards share): a layout without Latin letters gives other letters there.
 constexpr quint32 kScanCodeG = 42;
 constexpr quint32 kScanCodeR = 27;
+constexpr quint32 kScanCodeN = 57;
 
 bool IsLatinLetter(int key) { return key >= Qt::Key_A && key <= Qt::Key_Z; }
 
@@ -43,10 +44,12 @@ int ToVirtualKey(const QKeyEvent& event) {
     if (!IsLatinLetter(key) && key > 0x7f) {
         if (event.nativeScanCode() == kScanCodeG) return VK_G;
         if (event.nativeScanCode() == kScanCodeR) return VK_R;
+        if (event.nativeScanCode() == kScanCodeN) return VK_N;
     }
     switch (key) {
         case Qt::Key_G: return VK_G;
         case Qt::Key_R: return VK_R;
+        case Qt::Key_N: return VK_N;
         case Qt::Key_Left: return VK_LEFT;
         case Qt::Key_Right: return VK_RIGHT;
         case Qt::Key_Up: return VK_UP;
@@ -163,13 +166,17 @@ void ClientArea::mouseReleaseEvent(QMouseEvent* event) {
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {
     const int key = ToVirtualKey(*event);
-    if (key == 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Shift only with N (Shift+N: the live cell before).
+    const bool shift = key == VK_N && (modifiers & Qt::ShiftModifier);
+    if (shift) modifiers &= ~Qt::ShiftModifier;
+    if (key == 0 || modifiers != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
         return;
     }
     // A held key toggles its cell once, as a check box does; the arrows and the rest repeat.
     if (event->isAutoRepeat() && (key == VK_SPACE || key == VK_RETURN)) return;
-    form_.KeyDown(key);
+    form_.KeyDown(key, shift);
 }
 
 void ClientArea::focusInEvent(QFocusEvent* event) {

@@ -59,7 +59,9 @@ void QtFormBinding::Invalidate(const PixelRect& area) {
     Client().update(QRect(area.Left, area.Top, area.Width(), area.Height()));
 }
 
-void QtFormBinding::GridCellChanged(GridCell cell) { accessibility_->CellChanged(cell); }
+// A cell that changes is read when asked for (GridCellChanged sends nothing): only the news the
+// form chooses to tell goes out as an event.
+void QtFormBinding::GridCellNews(GridCell cell) { accessibility_->CellChanged(cell); }
 
 void QtFormBinding::GridFocusMoved() { accessibility_->FocusMoved(); }
 

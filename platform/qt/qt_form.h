@@ -22,7 +22,7 @@ public:
     void Show() override;
     void Invalidate(const PixelRect& area) override;
     void Drawn() override;
-    void GridCellChanged(GridCell cell) override;
+    void GridCellNews(GridCell cell) override;
     void GridFocusMoved() override;
     void LabelChanged(const TLabel& label) override;
     void Announce(const std::string& text) override;

@@ -27,6 +27,7 @@ class Utterance:
         self.key = key  # the echo of a key pressed: Orca stopped the voice just before it
         self.length = 0.0  # seconds, as espeak-ng says it
         self.start = self.end = None  # when the voice would say it; None: never (stopped first)
+        self.planned_end = None  # when the voice would be done with it if no key stopped it
 
     @property
     def lag(self):
@@ -97,6 +98,7 @@ def speak_back_to_back(utterances, language, folder):
             pending = []
         start = max(utterance.decided, busy_until + GAP if busy_until > 0 else utterance.decided)
         utterance.start, utterance.end = start, start + utterance.length
+        utterance.planned_end = utterance.end
         busy_until = utterance.end
         pending.append(utterance)
     return utterances
@@ -104,8 +106,6 @@ def speak_back_to_back(utterances, language, folder):
 
 def behind_at(utterances, when):
     """How far behind the voice is at that moment: how long before it Orca had what the voice is
-    saying then; 0 while the voice is silent."""
-    said = [u for u in utterances if u.start is not None and u.start <= when]
-    if not said or when >= said[-1].end:
-        return 0.0
-    return when - said[-1].decided
+    saying then, or is to say next; 0 while it has nothing to say."""
+    waiting = [u for u in utterances if u.planned_end is not None and u.decided <= when < u.planned_end]
+    return when - waiting[0].decided if waiting else 0.0

@@ -11,6 +11,9 @@ public:
     void GridCellChanged(GridCell cell) override {
         if (backend_.noting_) backend_.changed_cells_.push_back(cell);
     }
+    void GridCellNews(GridCell cell) override {
+        if (backend_.noting_) backend_.cell_news_.push_back(cell);
+    }
     void GridFocusMoved() override {
         if (backend_.noting_) ++backend_.focus_moves_;
     }

@@ -32,10 +32,13 @@ public:
     void NoteAccessibility() {
         noting_ = true;
         changed_cells_.clear();
+        cell_news_.clear();
         focus_moves_ = 0;
         announcements_.clear();
     }
     const std::vector<GridCell>& ChangedCells() const { return changed_cells_; }
+    // The cells whose new state was said (FormBinding::GridCellNews).
+    const std::vector<GridCell>& CellNews() const { return cell_news_; }
     int FocusMoves() const { return focus_moves_; }
     const std::vector<std::string>& Announcements() const { return announcements_; }
     const std::vector<ErrorBox>& ErrorBoxes() const { return error_boxes_; }
@@ -46,6 +49,7 @@ private:
     std::vector<ErrorBox> error_boxes_;
     int quit_requests_ = 0;
     std::vector<GridCell> changed_cells_;
+    std::vector<GridCell> cell_news_;
     int focus_moves_ = 0;
     std::vector<std::string> announcements_;
     bool noting_ = false;

@@ -56,13 +56,13 @@ struct LanguageCase {
 TEST(SpokenLanguage, EveryNameAndDescriptionIsInThePlayersLanguage) {
     const std::vector<LanguageCase> cases = {
         {"en_US", false, HasCyrillic, "Cyrillic",
-         {"Life", "Board", "Row 3, column 5", "Start game", "Generation:", "Running, generation 0"}},
+         {"Life", "Board", "Row 3, column 5", "Start game", "Generation:", "Running, generation 0, none alive"}},
         {"en_GB", false, HasCyrillic, "Cyrillic",
-         {"Life", "Board", "Row 3, column 5", "Start game", "Generation:", "Running, generation 0"}},
+         {"Life", "Board", "Row 3, column 5", "Start game", "Generation:", "Running, generation 0, none alive"}},
         {"de_DE", false, HasCyrillic, "Cyrillic",  // no German file: English
-         {"Life", "Board", "Row 3, column 5", "Start game", "Generation:", "Running, generation 0"}},
+         {"Life", "Board", "Row 3, column 5", "Start game", "Generation:", "Running, generation 0, none alive"}},
         {"ru_RU", true, HasLatin, "Latin",
-         {"Жизнь", "Поле", "Строка 3, столбец 5", "Начать игру", "Поколение:", "Игра идёт, поколение 0"}},
+         {"Жизнь", "Поле", "Строка 3, столбец 5", "Начать игру", "Поколение:", "Игра идёт, поколение 0, живых нет"}},
     };
     for (const LanguageCase& c : cases) {
         SCOPED_TRACE(c.locale);
