@@ -59,6 +59,12 @@ void Game::N3Click() {
 }
 
 void Game::N4Click() {
+    LayOutEmptyBoard();
+    form_.Announce(Translate("Game", "The board is empty."));
+    AnswerHeard();
+}
+
+void Game::LayOutEmptyBoard() {
     // The cells that die with the new board, told once the board is cleared.
     std::vector<GridCell> were_alive;
     for (int c = 0; c < ColCount; ++c) {
@@ -73,14 +79,12 @@ void Game::N4Click() {
     for (const GridCell cell : were_alive) form_.GridCellChanged(cell);
     Timer1.SetEnabled(false);
     Labelpok.SetCaption("");
-    form_.Announce(Translate("Game", "The board is empty."));
-    AnswerHeard();
 }
 
 void Game::N6Click() { application_.Terminate(); }
 
 void Game::LayOut(const Pattern& pattern, const std::string& source) {
-    N4Click();
+    LayOutEmptyBoard();
     const PatternCell origin = CentredOrigin(pattern);
     for (const PatternCell& cell : pattern.Alive) ToggleAndDraw({origin.Column + cell.Column, origin.Row + cell.Row});
     const std::size_t alive = pattern.Alive.size();
@@ -91,6 +95,7 @@ void Game::LayOut(const Pattern& pattern, const std::string& source) {
     } else {
         form_.Announce(FillIn(Translate("Game", "Laid out from %1: %2 cells alive"), {source, std::to_string(alive)}));
     }
+    AnswerHeard();
 }
 
 void Game::Timer1Timer() {
@@ -111,7 +116,10 @@ void Game::FormClick(TPoint release_point) {
     // measured from the window's outer corner and assumed a 45-pixel frame, title and menu bar;
     // frames differ from one window manager to the next, so only client pixels make a click hit
     // the cell drawn under it.
-    if (const std::optional<GridCell> cell = BoardPicture::CellAt(release_point)) ToggleAndDraw(*cell);
+    if (const std::optional<GridCell> cell = BoardPicture::CellAt(release_point)) {
+        ToggleAndDraw(*cell);
+        AnnounceCellState(*cell);
+    }
 }
 
 void Game::FormKeyDown(int key, bool shift) {
@@ -158,13 +166,8 @@ void Game::ToggleAndDraw(GridCell cell) {
         picture_.DrawDeadCell(cell.Column, cell.Row);
     }
     form_.GridCellChanged(cell);
-    // The cursor's cell says its new state as a check box does; any other, toggled by a click
-    // or by a screen reader's action with the cursor elsewhere, in words.
-    if (cursor_ == cell) {
-        form_.GridCellNews(cell);
-    } else {
-        AnnounceCellState(cell);
-    }
+    // The cursor's cell says its new state as a check box does.
+    if (cursor_ == cell) form_.GridCellNews(cell);
 }
 
 void Game::MoveCursor(int columns, int rows) {
@@ -300,4 +303,6 @@ void Game::ToggleCell(GridCell cell) {
         return;
     }
     ToggleAndDraw(cell);
+    // A cell the cursor is not on says its new state in words, as a clicked one does.
+    if (cursor_ != cell) AnnounceCellState(cell);
 }

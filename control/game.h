@@ -105,6 +105,8 @@ public:
 private:
     // Toggles a cell and draws it, as a click on it does.
     void ToggleAndDraw(GridCell cell);
+    // Set points without its news: the empty board drawn, every cell dead, the timer stopped.
+    void LayOutEmptyBoard();
     void MoveCursor(int columns, int rows);
     // Shows the cursor on the cell, which it says as a move does.
     void MoveCursorTo(GridCell cell);
