@@ -291,6 +291,10 @@ void Game::AnswerHeard() {
 
 bool Game::CellChecked(GridCell cell) const { return Board.At(cell.Column, cell.Row) == 1; }
 
+std::string Game::CellState(GridCell cell) const {
+    return CellChecked(cell) ? Translate("Game", "alive") : Translate("Game", "dead");
+}
+
 PixelRect Game::CellBounds(GridCell cell) const { return BoardPicture::CellBox(cell); }
 
 std::optional<GridCell> Game::CellAt(TPoint client) const { return BoardPicture::CellAt(client); }

@@ -86,6 +86,7 @@ public:
     int Rows() const override { return RowCount; }
     std::string CellName(GridCell cell) const override;
     bool CellChecked(GridCell cell) const override;
+    std::string CellState(GridCell cell) const override;
     PixelRect CellBounds(GridCell cell) const override;
     std::optional<GridCell> CellAt(TPoint client) const override;
     std::optional<GridCell> FocusedCell() const override;

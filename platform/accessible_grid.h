@@ -17,6 +17,8 @@ public:
     virtual int Rows() const = 0;
     virtual std::string CellName(GridCell cell) const = 0;
     virtual bool CellChecked(GridCell cell) const = 0;
+    // The cell's state in words ("alive"), for where a checked state cannot say it.
+    virtual std::string CellState(GridCell cell) const = 0;
     virtual PixelRect CellBounds(GridCell cell) const = 0;
     // The cell under a point of the client area, as a click there would find it; none off the grid.
     virtual std::optional<GridCell> CellAt(TPoint client) const = 0;

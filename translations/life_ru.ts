@@ -103,6 +103,14 @@
         <source>Settled: dead</source>
         <translation>Замерла: мертва</translation>
     </message>
+    <message>
+        <source>alive</source>
+        <translation>жива</translation>
+    </message>
+    <message>
+        <source>dead</source>
+        <translation>мертва</translation>
+    </message>
 </context>
 <context>
     <name>TForm1</name>

@@ -61,7 +61,7 @@ void QtFormBinding::Invalidate(const PixelRect& area) {
 
 // A cell that changes is read when asked for (GridCellChanged sends nothing): only the news the
 // form chooses to tell goes out as an event.
-void QtFormBinding::GridCellNews(GridCell cell) { accessibility_->CellChanged(cell); }
+void QtFormBinding::GridCellNews(GridCell cell) { accessibility_->CellNews(cell); }
 
 void QtFormBinding::GridFocusMoved() { accessibility_->FocusMoved(); }
 

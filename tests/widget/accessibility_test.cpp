@@ -79,15 +79,25 @@ TEST(AccessibleWindow, TheClientAreaHoldsTheBoardBothLabelsAndTheStatusBar) {
     EXPECT_EQ(status->role(), QAccessible::StatusBar);
     EXPECT_EQ(status->text(QAccessible::Name).toStdString(), "Not started, generation 0");
     EXPECT_EQ(status->parent(), client);
-    // Over the labels' row, where the count is shown.
-    const TLabel& caption = *window.form->Labels()[0];
-    EXPECT_TRUE(status->rect().contains(window.Window().Client().mapToGlobal(QPoint(caption.Left(), caption.Top()))));
-    // Last, the notification that says what is asked for (G, R) or what a command did.
+    // No place on the screen: flat review would read it over the labels' row, the count twice.
+    EXPECT_TRUE(status->rect().isEmpty());
+    EXPECT_FALSE(status->state().invisible);  // where a screen reader's status bar command finds it
+    // Last, the notification that says what is asked for (G, R) or what a command did: no name,
+    // its words in the one static text inside it (what a braille display shows of it).
     QAccessibleInterface* news = client->child(4);
     ASSERT_NE(news, nullptr);
     EXPECT_EQ(news->role(), QAccessible::Notification);
     window.Driver().ChooseMenuEntry(kStartGame);
-    EXPECT_EQ(news->text(QAccessible::Name).toStdString(), "Not started, generation 0");
+    EXPECT_EQ(news->text(QAccessible::Name).toStdString(), "");
+    ASSERT_EQ(news->childCount(), 1);
+    QAccessibleInterface* words = news->child(0);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words->role(), QAccessible::StaticText);
+    EXPECT_EQ(words->text(QAccessible::Name).toStdString(), "Not started, generation 0");
+    EXPECT_EQ(words->parent(), news);
+    EXPECT_EQ(news->indexOfChild(words), 0);
+    EXPECT_FALSE(words->state().invisible);
+    EXPECT_TRUE(news->state().invisible);  // not laid out by flat review as a part of the top line
     for (int i = 0; i < 5; ++i) EXPECT_EQ(client->indexOfChild(client->child(i)), i);
 }
 

@@ -38,7 +38,11 @@ public:
     QString text(QAccessible::Text text) const override {
         if (!isValid()) return {};
         switch (text) {
-            case QAccessible::Name: return FromUtf8(owner_.Grid()->Name());
+            // None while a cell has the focus: Orca 43 says a named table as the new context of a
+            // cell that takes the focus from outside it ("Board. table with 25 rows 32 columns",
+            // after every menu command), and an unnamed table without headers as none
+            // (speech_generator.py _generateNewAncestors, script_utilities.isLayoutOnly).
+            case QAccessible::Name: return owner_.Grid()->FocusedCell() ? QString() : FromUtf8(owner_.Grid()->Name());
             case QAccessible::Description: return FromUtf8(owner_.Grid()->Description());
             default: return {};
         }

@@ -30,6 +30,7 @@ QAccessibleInterface* MakeCell(FormAccessibility& owner, int index) {
 QAccessibleInterface* MakeLabel(FormAccessibility& owner, int index) { return NewLabelAccessible(owner, index); }
 QAccessibleInterface* MakeStatusBar(FormAccessibility& owner, int) { return NewStatusBarAccessible(owner); }
 QAccessibleInterface* MakeNews(FormAccessibility& owner, int) { return NewNewsAccessible(owner); }
+QAccessibleInterface* MakeNewsText(FormAccessibility& owner, int) { return NewNewsTextAccessible(owner); }
 
 }  // namespace
 
@@ -40,6 +41,8 @@ FormAccessibility::FormAccessibility(ClientArea& client, TForm& form)
 }
 
 bool FormAccessibility::eventFilter(QObject*, QEvent* event) {
+    // Orca 43 forgets the changes it said as a window activates (default.py onWindowActivated).
+    if (event->type() == QEvent::WindowActivate) last_checked_.reset();
     if (event->type() == QEvent::FocusIn && AccessibilityHeard()) {
         QMetaObject::invokeMethod(
             this,
@@ -64,6 +67,7 @@ FormAccessibility::~FormAccessibility() {
     if (no_cell_id_ != 0) QAccessible::deleteAccessibleInterface(no_cell_id_);
     if (status_bar_id_ != 0) QAccessible::deleteAccessibleInterface(status_bar_id_);
     if (news_id_ != 0) QAccessible::deleteAccessibleInterface(news_id_);
+    if (news_text_id_ != 0) QAccessible::deleteAccessibleInterface(news_text_id_);
 }
 
 const AccessibleGrid* FormAccessibility::Grid() const { return form_.Grid; }
@@ -152,14 +156,24 @@ QAccessibleInterface* FormAccessibility::FocusedCell() {
     return focused ? Cell(*focused) : nullptr;
 }
 
-void FormAccessibility::CellChanged(GridCell place) {
-    // Without a listener nothing is made or sent: a generation costs what it did. With one, only
-    // the cell under the keyboard cursor tells of its change: a busy board changes hundreds of
-    // cells a generation, and an event for each buried the screen reader (it fell minutes behind
-    // and spoke none of them). Every other cell tells its state when asked.
+void FormAccessibility::CellNews(GridCell place) {
+    // Without a listener nothing is made or sent. With one, only the cell under the keyboard
+    // cursor tells of its change, and only what the form chooses to tell (it paces them): a busy
+    // board changes hundreds of cells a generation, and an event for each buried the screen
+    // reader (it fell minutes behind and spoke none of them). Every cell tells its state when asked.
     if (!AccessibilityHeard()) return;
     const AccessibleGrid* grid = Grid();
     if (grid == nullptr || grid->FocusedCell() != place) return;
+    // Orca 43 says a checked change only where it differs from the last one it said, if that was
+    // of the same object (default.py onCheckedChanged, pointOfReference 'checkedChange'): after a
+    // change told in other words (the form's "Settled: alive"), the next change back would be
+    // silent. That one is said in words too.
+    const std::pair<GridCell, bool> told{place, grid->CellChecked(place)};
+    if (last_checked_ == told) {
+        Announce(FromUtf8(grid->CellState(place)));
+        return;
+    }
+    last_checked_ = told;
     if (QAccessibleInterface* cell = Cell(place)) {
         QAccessible::State changed;
         changed.checked = true;
@@ -169,7 +183,17 @@ void FormAccessibility::CellChanged(GridCell place) {
 }
 
 void FormAccessibility::FocusMoved() {
-    if (!AccessibilityHeard() || !client_.hasFocus()) return;
+    if (!AccessibilityHeard()) return;
+    // The board is named only while it has the keyboard itself (BoardAccessible); told before
+    // the focus, so that a screen reader's copy of it is current when it reads where the focus went.
+    if (const AccessibleGrid* grid = Grid(); grid != nullptr && board_named_ != !grid->FocusedCell()) {
+        board_named_ = !grid->FocusedCell();
+        if (QAccessibleInterface* board = Board()) {
+            QAccessibleEvent renamed(board, QAccessible::NameChanged);
+            TellAccessibility(renamed);
+        }
+    }
+    if (!client_.hasFocus()) return;
     QAccessibleInterface* focused = FocusedCell();
     if (focused == nullptr) focused = Board();
     if (focused == nullptr) return;
@@ -226,3 +250,5 @@ void FormAccessibility::ShowNews() {
 }
 
 QAccessibleInterface* FormAccessibility::News() { return Registered(news_id_, MakeNews, 0); }
+
+QAccessibleInterface* FormAccessibility::NewsText() { return Registered(news_text_id_, MakeNewsText, 0); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -55,8 +57,9 @@ public:
     QAccessibleInterface* StatusBar();
     bool HasStatusBar() const override;
 
-    // The form's news, passed on as accessibility events while a screen reader listens.
-    void CellChanged(GridCell place);
+    // The form's news, passed on as accessibility events while a screen reader listens: a cell's
+    // new state (the focused cell's), the keyboard's move, a label's new caption.
+    void CellNews(GridCell place);
     void FocusMoved();
     void LabelChanged(const TLabel& label);
     // Says the text to a screen reader once the event being handled is done, as a notification
@@ -64,7 +67,8 @@ public:
     // out from a file as the program starts), it waits for the window to take the keyboard, and
     // comes after the window has told where the keyboard is.
     void Announce(const QString& text);
-    QAccessibleInterface* News();
+    QAccessibleInterface* News() override;
+    QAccessibleInterface* NewsText() override;
     const QString& LastNews() const override { return news_; }
 
     ClientArea& Client() const override { return client_; }
@@ -90,6 +94,12 @@ private:
     std::vector<QString> label_captions_;     // as last told, so a change is told once
     QAccessible::Id status_bar_id_ = 0;
     QAccessible::Id news_id_ = 0;
+    QAccessible::Id news_text_id_ = 0;
+    // The cell and state the last checked change told (Orca 43 says no checked change that
+    // repeats the last one it said of the same object), until a window activates.
+    std::optional<std::pair<GridCell, bool>> last_checked_;
+    // What the board's name was when last told (BoardAccessible: none while a cell has the focus).
+    bool board_named_ = true;
     QString news_;              // the last text announced
     bool news_waiting_ = false;  // announced before the window was shown
 

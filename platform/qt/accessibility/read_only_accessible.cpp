@@ -65,32 +65,63 @@ private:
 };
 
 // The form's status (TForm::AccessibleStatus) as a status bar, as desktop programs show their
-// counters, where a screen reader's status bar command finds it: over the labels' row, with no
-// pixel of its own.
+// counters, where a screen reader's status bar command finds it (Orca 43 looks for the role among
+// the window's showing parts, script_utilities.statusBar). It has no place on the screen: Orca's
+// flat review lays every part with a size onto the line where it lies (flat_review.py,
+// getShowingZones), and over the labels' row it read "Generation: Paused, generation 21 21".
 class StatusBarAccessible final : public ReadOnlyPart {
 public:
     using ReadOnlyPart::ReadOnlyPart;
 
     bool isValid() const override { return owner_.HasStatusBar(); }
-    QRect rect() const override {
-        PixelRect row{};
-        for (const TLabel* label : owner_.Form().Labels()) row = row.Empty() ? label->Bounds() : row.United(label->Bounds());
-        return row.Empty() ? QRect() : ScreenRect(owner_.Client(), row);
-    }
+    QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::StatusBar; }
 
 private:
     QString Name() const override { return FromUtf8(owner_.Form().AccessibleStatus()); }
 };
 
-// The last thing said on request (FormAccessibility::Announce), as a notification.
+// The last thing said on request (FormAccessibility::Announce), as a notification with no name
+// and one static text, NewsTextAccessible, holding the words. Orca 43 says a notification that
+// shows as its role and its name, then the labels inside it; on a braille display it shows only
+// those labels, leaving out any that repeats the notification's name, and keeps that text in its
+// list of notifications (default.py onShowingChanged, script_utilities.unrelatedLabels): named,
+// with no label inside, the news left the display blank and an empty entry in the list.
+// The notification itself is not showing, only its text: flat review (Orca 43
+// script_utilities.getOnScreenObjects) would otherwise read the role's name as a part of the
+// window's top line; a notification's own showing is never asked for when it is told.
 class NewsAccessible final : public ReadOnlyPart {
 public:
     using ReadOnlyPart::ReadOnlyPart;
 
     bool isValid() const override { return true; }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override { return index == 0 ? owner_.NewsText() : nullptr; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child == owner_.NewsText() ? 0 : -1;
+    }
     QRect rect() const override { return {}; }
     QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override {
+        QAccessible::State state = ReadOnlyPart::state();
+        state.invisible = true;
+        return state;
+    }
+
+private:
+    QString Name() const override { return {}; }
+};
+
+// The news' words, inside the notification.
+class NewsTextAccessible final : public ReadOnlyPart {
+public:
+    using ReadOnlyPart::ReadOnlyPart;
+
+    bool isValid() const override { return true; }
+    QAccessibleInterface* parent() const override { return owner_.News(); }
+    QRect rect() const override { return {}; }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    void* interface_cast(QAccessible::InterfaceType) override { return nullptr; }
 
 private:
     QString Name() const override { return owner_.LastNews(); }
@@ -101,3 +132,4 @@ private:
 QAccessibleInterface* NewLabelAccessible(PartOwner& owner, int index) { return new LabelAccessible(owner, index); }
 QAccessibleInterface* NewStatusBarAccessible(PartOwner& owner) { return new StatusBarAccessible(owner); }
 QAccessibleInterface* NewNewsAccessible(PartOwner& owner) { return new NewsAccessible(owner); }
+QAccessibleInterface* NewNewsTextAccessible(PartOwner& owner) { return new NewsTextAccessible(owner); }

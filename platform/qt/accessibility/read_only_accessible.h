@@ -11,8 +11,10 @@ class TLabel;
 QAccessibleInterface* NewLabelAccessible(PartOwner& owner, int index);
 // The form's status (TForm::AccessibleStatus) as a status bar.
 QAccessibleInterface* NewStatusBarAccessible(PartOwner& owner);
-// The last thing said on request (FormAccessibility::Announce), as a notification.
+// The last thing said on request (FormAccessibility::Announce), as a notification, and its words
+// as the static text inside it.
 QAccessibleInterface* NewNewsAccessible(PartOwner& owner);
+QAccessibleInterface* NewNewsTextAccessible(PartOwner& owner);
 
 // What a screen reader reads for a label.
 QString SpokenText(const TLabel& label);

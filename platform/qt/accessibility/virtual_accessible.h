@@ -32,8 +32,11 @@ public:
     // The part at a point in the screen's pixels, a cell where the grid is; none off the parts.
     virtual QAccessibleInterface* PartAt(const QPoint& screen) = 0;
     virtual bool HasStatusBar() const = 0;
-    // The last text announced.
+    // The last text announced, the notification that says it, and the static text in it that
+    // holds its words.
     virtual const QString& LastNews() const = 0;
+    virtual QAccessibleInterface* News() = 0;
+    virtual QAccessibleInterface* NewsText() = 0;
 
 protected:
     ~PartOwner() = default;
