@@ -7,8 +7,8 @@ read and called through pyatspi and dbus-python as a screen reader or any other 
                        [--preload LIB] SCENARIO
 
   busy-board     48 blinkers, the keyboard cursor on a cell that changes every generation, and a
-                 listener to every event of the program: at most 20 events a generation, the
-                 cursor's cell among them each generation
+                 listener to every event of the program: at most 20 events a generation; the
+                 cursor's cell tells no flip, its news says once that it is changing
   hit-test       GetAccessibleAtPoint on points of cells, of the board's edge, of a label and of the
                  menu entries, in the screen's pixels at the screen's scale (--dpi), answers the
                  part there; the time of each answer is reported
@@ -126,14 +126,19 @@ def scenario_busy_board(session, args):
         kinds[(e[0], e[2])] = kinds.get((e[0], e[2]), 0) + 1
     check(game.form.program.process.poll() is None, "the program ended")
     check(max(per_generation) <= 20, f"events per generation {per_generation}, more than 20; heard {kinds}")
-    check(all(n == 1 for n in watched_changes),
+    # A change every generation is more than a voice can say: the cell says once, in the news,
+    # that it is changing, and tells no flip of its own (control/cell_news.h).
+    check(sum(watched_changes) == 0,
           f"the cursor's cell {watched!r} told of its change {watched_changes} times in successive generations")
+    shown = [e for e in heard if e[0] == "object:state-changed:showing" and e[2] == "notification" and e[4] == 1]
+    check(len(shown) == 2, f"the news shown {len(shown)} times, not twice (Start game's state, then that the "
+                           f"cursor's cell is changing): {shown}")
     others = [e for e in heard if e[0] == "object:state-changed:checked" and e[3] != watched]
     check(not others, f"cells other than the cursor's told of their changes: {others[:5]}")
     return [f"48 blinkers (192 cells change a generation), the cursor on {watched}: events in "
             f"{len(per_generation)} whole generations {per_generation}",
             "by type and role: " + ", ".join(f"{t} {r}: {n}" for (t, r), n in sorted(kinds.items())),
-            f"the cursor's cell told of its change once in each generation ({watched_changes})"]
+            f"the cursor's cell told no flip ({watched_changes}); the news shown {len(shown)} times"]
 
 
 def scenario_hit_test(session, args):

@@ -45,6 +45,12 @@ SPEECH = {
         "to": "{} to {}",
         "laid out": "Laid out from {name}: {alive} cells alive",
         "changing": "Changing",
+        "none alive": "none alive",
+        "alive": "{} alive",
+        "no board": "No board yet. Set points lays one out.",
+        "empty": "The board is empty.",
+        "no live cell": "No live cell.",
+        "table": "table with",
     },
     "ru": {
         "window": "Жизнь",
@@ -60,6 +66,12 @@ SPEECH = {
         "to": "с {} по {}",
         "laid out": "Поле разложено из {name}: живых клеток {alive}",
         "changing": "Меняется",
+        "none alive": "живых нет",
+        "alive": "живых {}",
+        "no board": "Поля ещё нет. Его раскладывает команда «Задать точки».",
+        "empty": "Поле пусто.",
+        "no live cell": "Живых клеток нет.",
+        "table": "таблица с",
     },
 }
 # The locales the tests run the program under, built by the test itself (localedef), and the
@@ -504,10 +516,10 @@ def orca_game(language):
         (["space"], [ORCA_NOT_CHECKED[language]]), (["space"], [ORCA_CHECKED[language]]),
         ([r], [news(speech["row"].format(row=1, alive=3, columns=speech["to"].format(1, 3)))]),
         (["Up"], [cell(2, 24)]), (["Down"], [cell(2, 0)]),
-        # Start game: where the keyboard is, then the state; the blinker's first generation kills
-        # the cell under the cursor, its second brings it back.
+        # Start game: where the keyboard is, then the state; the blinker changes the cell under
+        # the cursor every generation, faster than a voice can tell: it says once that it changes.
         (["F10"], [f"{entries[0]}."]), (["Return"], [cell(2, 0), news(speech["running"].format(0))]),
-        ([], [ORCA_NOT_CHECKED[language], ORCA_CHECKED[language]]),
+        ([], [news(speech["changing"])]),
         ([g], [running]),
         (status_bar, [running]),
         (["F10"], [f"{entries[0]}."]), (["Right"], [f"{entries[1]}."]), (["Return"], [cell(2, 0), paused]),
@@ -568,6 +580,10 @@ def scenario_orca(session, args):
     check(len(hints) == 1, f"the board's hint was said {len(hints)} times: {transcript}")
     described = [line for line in transcript if line == game.frame.description]
     check(len(described) <= 1, f"the window's description was said {len(described)} times")
+    # The board's whole name and size only where the board itself has the keyboard (as the window
+    # takes it, and after Escape), never before a cell as the keyboard comes back from the menu.
+    tables = [line for line in transcript if line.startswith(said("table"))]
+    check(len(tables) == 2, f"the board's table was said {len(tables)} times, not twice: {transcript}")
     # Orca's words are in the locale's language too where it has them: nothing of the program's
     # own is spoken in the other language.
     foreign = [line for line in transcript if (LANGUAGE == "en" and any("\u0400" <= ch <= "\u04ff" for ch in line))]
@@ -728,7 +744,7 @@ def scenario_language(session, args):
             do_action(game.entry(entry), "Press")
         if entry == START_GAME:
             session.wait_for("the status to say the game runs",
-                             lambda: game.status.name == said("running").format(0))
+                             lambda: game.status.name == said("running").format(0) + ", " + said("none alive"))
         texts = []
 
         def walk(accessible, path):
