@@ -1,8 +1,12 @@
 #include "control/cell_news.h"
 
-void CellNewsPace::Heard(bool alive) {
+#include <algorithm>
+
+void CellNewsPace::Heard(bool alive, int quiet) { Reset(alive, std::max(quiet, kAfterKey)); }
+
+void CellNewsPace::Reset(bool alive, int quiet) {
     heard_alive_ = alive;
-    quiet_ = kAfterKey;
+    quiet_ = quiet;
     since_told_ = 0;
     changes_ = 0;
     since_change_ = 0;
@@ -33,8 +37,20 @@ CellNewsPace::News CellNewsPace::Generation(bool changed, bool alive) {
 
 CellNewsPace::News CellNewsPace::Tell(News news, bool alive, int quiet) {
     const bool changing = changing_ && news == News::Changing;
-    Heard(alive);
+    Reset(alive, quiet);
     changing_ = changing;
-    quiet_ = quiet;
     return news;
+}
+
+void SpokenAnswer::Add(std::string_view text, int extra_characters, int utterances) {
+    // Characters, not bytes: a Cyrillic letter is two.
+    for (const char byte : text) characters_ += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    characters_ += extra_characters;
+    utterances_ += utterances;
+}
+
+int SpokenAnswer::Generations() const {
+    // 11 characters a second, a little slower than measured; 0.35 s after each utterance.
+    const int tenths = characters_ * 10 / 11 + utterances_ * 35 / 10;  // in tenths of a second
+    return std::max(CellNewsPace::kAfterKey, (tenths + 4) / 5);
 }

@@ -43,25 +43,25 @@ void Game::N1Click() {
     Timer1.SetEnabled(true);
     if (State.PointsSet == 1) State.GameStarted = 1;
     AnnounceStatus();
-    AnswerHeard();
+    CommandHeard();
 }
 
 void Game::N2Click() {
     Timer1.SetEnabled(false);
     AnnounceStatus();
-    AnswerHeard();
+    CommandHeard();
 }
 
 void Game::N3Click() {
     Timer1.SetEnabled(true);
     AnnounceStatus();
-    AnswerHeard();
+    CommandHeard();
 }
 
 void Game::N4Click() {
     LayOutEmptyBoard();
-    form_.Announce(Translate("Game", "The board is empty."));
-    AnswerHeard();
+    Say(Translate("Game", "The board is empty."));
+    CommandHeard();
 }
 
 void Game::LayOutEmptyBoard() {
@@ -89,11 +89,11 @@ void Game::LayOut(const Pattern& pattern, const std::string& source) {
     for (const PatternCell& cell : pattern.Alive) ToggleAndDraw({origin.Column + cell.Column, origin.Row + cell.Row});
     const std::size_t alive = pattern.Alive.size();
     if (alive == 0) {
-        form_.Announce(FillIn(Translate("Game", "Laid out from %1: no cell alive"), {source}));
+        Say(FillIn(Translate("Game", "Laid out from %1: no cell alive"), {source}));
     } else if (alive == 1) {
-        form_.Announce(FillIn(Translate("Game", "Laid out from %1: one cell alive"), {source}));
+        Say(FillIn(Translate("Game", "Laid out from %1: one cell alive"), {source}));
     } else {
-        form_.Announce(FillIn(Translate("Game", "Laid out from %1: %2 cells alive"), {source, std::to_string(alive)}));
+        Say(FillIn(Translate("Game", "Laid out from %1: %2 cells alive"), {source, std::to_string(alive)}));
     }
     AnswerHeard();
 }
@@ -130,7 +130,7 @@ void Game::FormKeyDown(int key, bool shift) {
     }
     if (State.PointsSet != 1) {
         // 800 cells are there for a screen reader to find, where nothing is drawn yet.
-        if (IsBoardKey(key)) form_.Announce(Translate("Game", "No board yet. Set points lays one out."));
+        if (IsBoardKey(key)) Say(Translate("Game", "No board yet. Set points lays one out."));
         return;
     }
     switch (key) {
@@ -143,7 +143,7 @@ void Game::FormKeyDown(int key, bool shift) {
             if (cursor_) ToggleAndDraw(*cursor_);
             break;
         case VK_ESCAPE: HideCursor(); break;
-        case VK_R: form_.Announce(RowSummary(cursor_place_.Row)); break;
+        case VK_R: Say(RowSummary(cursor_place_.Row)); break;
         case VK_N: FindLiveCell(shift ? ReadingOrder::Backward : ReadingOrder::Forward); break;
         default: return;
     }
@@ -155,6 +155,7 @@ void Game::FormKeyboardEnter() {
     // The window tells of the focus itself as the keyboard arrives.
     cursor_ = cursor_place_;
     form_.ShowFocusOutline(BoardPicture::CursorBox(*cursor_));
+    answer_.Add(CellName(*cursor_), SpokenAnswer::kCellWords, 1);
     AnswerHeard();
 }
 
@@ -167,7 +168,10 @@ void Game::ToggleAndDraw(GridCell cell) {
     }
     form_.GridCellChanged(cell);
     // The cursor's cell says its new state as a check box does.
-    if (cursor_ == cell) form_.GridCellNews(cell);
+    if (cursor_ == cell) {
+        form_.GridCellNews(cell);
+        answer_.Add({}, SpokenAnswer::kCellWords / 2, 1);  // "not checked"
+    }
 }
 
 void Game::MoveCursor(int columns, int rows) {
@@ -182,15 +186,16 @@ void Game::MoveCursorTo(GridCell cell) {
     cursor_ = cell;
     form_.ShowFocusOutline(BoardPicture::CursorBox(cell));
     form_.GridFocusMoved();
+    answer_.Add(CellName(cell), SpokenAnswer::kCellWords, 1);
 }
 
 void Game::FindLiveCell(ReadingOrder order) {
     const std::optional<GridCell> found = NextLiveCell(Board, cursor_ ? *cursor_ : cursor_place_, order);
     if (!found) {
-        form_.Announce(Translate("Game", "No live cell."));
+        Say(Translate("Game", "No live cell."));
     } else if (found == cursor_) {
         // A screen reader says nothing of a move to where the keyboard is already.
-        form_.Announce(Translate("Game", "This is the only live cell."));
+        Say(Translate("Game", "This is the only live cell."));
     } else {
         MoveCursorTo(*found);
     }
@@ -264,11 +269,16 @@ std::string Game::RowSummary(int row) const {
     return FillIn(Translate("Game", "Row %1, %2 alive: columns %3"), {row_name, std::to_string(alive), columns});
 }
 
-void Game::AnnounceStatus() { form_.Announce(StatusPhrase()); }
+void Game::AnnounceStatus() { Say(StatusPhrase()); }
+
+void Game::Say(const std::string& text) {
+    form_.Announce(text);
+    answer_.Add(text, SpokenAnswer::kNewsWords, 2);
+}
 
 void Game::AnnounceCellState(GridCell cell) {
     const bool alive = Board.At(cell.Column, cell.Row) == 1;
-    form_.Announce(FillIn(alive ? Translate("Game", "%1: alive") : Translate("Game", "%1: dead"), {CellName(cell)}));
+    Say(FillIn(alive ? Translate("Game", "%1: alive") : Translate("Game", "%1: dead"), {CellName(cell)}));
 }
 
 void Game::TellCursorCell(bool changed) {
@@ -286,7 +296,14 @@ void Game::TellCursorCell(bool changed) {
 
 void Game::AnswerHeard() {
     const GridCell cell = cursor_ ? *cursor_ : cursor_place_;
-    cursor_news_.Heard(Board.At(cell.Column, cell.Row) == 1);
+    cursor_news_.Heard(Board.At(cell.Column, cell.Row) == 1, answer_.Generations());
+    answer_.Clear();
+}
+
+void Game::CommandHeard() {
+    // From the menu the keyboard comes back to the board, whose cell the screen reader says first.
+    if (cursor_) answer_.Add(CellName(*cursor_), SpokenAnswer::kCellWords, 1);
+    AnswerHeard();
 }
 
 bool Game::CellChecked(GridCell cell) const { return Board.At(cell.Column, cell.Row) == 1; }

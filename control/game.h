@@ -120,8 +120,12 @@ private:
     void AnnounceCellState(GridCell cell);
     // What the cursor's cell tells after a generation, paced as speech is.
     void TellCursorCell(bool changed);
-    // The listener has just heard an answer (a key's, a command's): the cursor's cell waits for it.
+    // Says a text to a screen reader as the answer to a key or a command.
+    void Say(const std::string& text);
+    // The listener has just heard an answer (a key's, a command's): the cursor's cell waits for
+    // the voice to say it; a menu command's also holds the cell the keyboard comes back to.
     void AnswerHeard();
+    void CommandHeard();
 
     TApplication& application_;
     TForm& form_;
@@ -132,4 +136,5 @@ private:
     std::optional<GridCell> cursor_;
     GridCell cursor_place_{};  // where the cursor shows again when it is hidden
     CellNewsPace cursor_news_;
+    SpokenAnswer answer_;  // what the voice is saying in answer to the key or command being handled
 };

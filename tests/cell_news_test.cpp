@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,45 @@ TEST(CellNews, AChangeIsToldAtOnceWhereTheVoiceIsFreeAndMergedWhereTheyComeFaste
         SCOPED_TRACE(std::string(c.what) + ": " + c.changes);
         EXPECT_EQ(Play(c.changes), c.told);
         EXPECT_EQ(Play(c.changes, false), c.told);
+    }
+}
+
+// The cell's news wait for the voice to say the answer to the player's key or command: its
+// length estimated from its characters, never shorter than the voice takes (measured with
+// espeak-ng at its default rate), nor much longer.
+TEST(CellNews, TheCellWaitsForTheAnswerToAKey) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, bool>> said;  // text, and whether it is news (else a cell)
+        double measured;  // seconds espeak-ng takes for the answer, Orca's words and echo with it
+    };
+    const Case cases[] = {
+        // "return", "Row 1, column 3 check box checked.", "notification.", "Running, generation 0,
+        // 3 alive.": 0.48 + 2.40 + 0.83 + 2.33 s, 0.35 s between.
+        {"Start game", {{"Row 1, column 3", false}, {"Running, generation 0, 3 alive", true}}, 7.09},
+        {"a move", {{"Row 12, column 31", false}}, 0.48 + 0.35 + 3.11},
+        // "п", "уведомление.", "Игра идёт, поколение 0, живых 3.": 0.4 + 0.68 + 2.31 s.
+        {"G in Russian", {{"Игра идёт, поколение 0, живых 3", true}}, 0.4 + 0.68 + 2.31 + 0.7},
+        {"nothing said but the key's echo", {}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpokenAnswer answer;
+        for (const auto& [text, news] : c.said) {
+            answer.Add(text, news ? SpokenAnswer::kNewsWords : SpokenAnswer::kCellWords, news ? 2 : 1);
+        }
+        const double estimated = answer.Generations() * 0.5;
+        EXPECT_GE(estimated, c.measured);
+        EXPECT_LE(estimated, std::max(1.5, c.measured * 1.5));
+        // A cell changing every generation from the moment the answer began says so once the
+        // answer has been said.
+        CellNewsPace pace;
+        pace.Heard(true, answer.Generations());
+        std::string told;
+        for (int generation = 1; generation <= answer.Generations() + 2; ++generation) {
+            told += Letter(pace.Generation(true, generation % 2 == 0));
+        }
+        EXPECT_EQ(told, std::string(static_cast<std::size_t>(answer.Generations() - 1), '.') + "C..");
     }
 }
 

@@ -6,6 +6,7 @@ test_packages=(xvfb locales xdotool x11-utils openbox imagemagick wmctrl desktop
                xserver-xephyr
                x11-xserver-utils x11-xkb-utils qt6ct sway grim weston
                at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi orca procps util-linux
+               espeak-ng brltty python3-brlapi
                mutter gnome-shell kwin-x11 kwin-style-breeze kwin-wayland xwayland python3-dbus python3-xlib)
 # Building the Debian package (./package): dpkg-buildflags and dpkg-shlibdeps.
 package_packages=(dpkg-dev)

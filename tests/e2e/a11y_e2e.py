@@ -15,6 +15,7 @@ import fractions
 import importlib.util
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +24,7 @@ import time
 import picture
 import voice_queue
 import x11_e2e
+from braille_display import BrailleDisplay
 from atspi_session import (AccessibleSession, action_names, child_by_role, children, describe, do_action,
                            extents, states)
 from x11_e2e import ABOVE_LABELS, PAUSE, SET_POINTS, START_GAME
@@ -541,6 +543,8 @@ LAYOUTS = {"en": "us", "ru": "ru"}
 # Orca's own words for a check box's state, in its translations.
 ORCA_CHECKED = {"en": "checked", "ru": "отмечено"}  # Russian: its neuter, for a check box
 ORCA_NOT_CHECKED = {"en": "not checked", "ru": "не отмечено"}
+# What Orca says of a notification with no name before the words inside it.
+ORCA_NOTIFICATION = {"en": "notification.", "ru": "уведомление."}
 
 
 def press(session, keys):
@@ -711,6 +715,8 @@ def scenario_voice_lag(session, args):
             if (later[0].start if later else ended) - u.end > 3.0:
                 still.append(f"{u.text!r} at generation {generation_at(u.start)}, then nothing for "
                              f"{(later[0].start if later else ended) - u.end:.1f} s")
+        elif u.text == ORCA_NOTIFICATION[LANGUAGE]:
+            pass  # the role's name Orca says before the news' words
         elif said("changing") not in u.text:
             untrue.append(f"{u.text!r}: the cell neither is still nor was told changing")
     lags = [u.lag for u in own if u.lag is not None]
@@ -729,6 +735,122 @@ def scenario_voice_lag(session, args):
     check(not still, f"the changing cell sounded still: {still[:5]}")
     check(own, "nothing was said of the changing cell")
     return lines
+
+
+# The keys of N and Shift+N as the player presses them, in each keyboard layout (Т in a Russian one).
+KEYS_N = {"en": ("n", "shift+n"), "ru": ("Cyrillic_te", "shift+Cyrillic_te")}
+CONTINUE_LIFE = 2  # the menu entry's index
+BRAILLE_TABLES = {"en": "en_US", "ru": "ru"}
+BRAILLE_CELLS = 40
+
+
+def scenario_orca_glider(session, args):
+    """Orca with a 40-cell braille display (brltty's TTY driver on a pty, BrlAPI): before Set points
+    every key of the board says there is no board yet; Set points says the board is empty; N on it
+    says there is no live cell; a glider laid out with the arrows and Space, then followed round
+    the board with N and R, the game paused after each few generations so that N is pressed on a
+    known board: N lands on a live cell of the glider, R reads its row with it alive. G says how
+    many live. G, R, N's news and the news after Start game, Pause and Continue life show their
+    words on the braille display. The transcript of speech and braille is the scenario's output."""
+    speech, language = SPEECH[LANGUAGE], LANGUAGE
+    braille = BrailleDisplay(session, 40 + session.display, BRAILLE_TABLES[language])
+    orca = Orca(session, braille=braille)
+    orca.ready()
+    session.run(["xdotool", "mousemove", "0", "0"])
+    session.run(["setxkbmap", "-layout", LAYOUTS[language]])
+    game = start(session, args)
+    x11_e2e.focus_window(session, game.form)
+    orca.wait_for(said("hint"), "the board got the keyboard", 15)
+    g, r = KEYS_G_R[language]
+    n, shift_n = KEYS_N[language]
+    braille_checked = []
+
+    def shows(text, after, what):
+        """The braille display shows the text's words (as many as fit on its 40 cells)."""
+        shown = braille.wait_for(text[:BRAILLE_CELLS].rsplit(" ", 1)[0] if len(text) > BRAILLE_CELLS else text,
+                                 after, what)
+        braille_checked.append(f"{what}: braille {shown!r}")
+
+    def key(keys, answer, braille_text=None):
+        pressed = time.time()
+        press(session, keys)
+        said_now = orca.wait_for(answer, " ".join(keys))
+        if braille_text is not None:
+            shows(braille_text, pressed, " ".join(keys))
+        return said_now
+
+    # Before Set points: no board key is silent.
+    for keys in (["Left"], ["Right"], ["Up"], ["Down"], ["space"], ["Return"], ["Escape"], [r], [n]):
+        key(keys, Holds(said("no board")), said("no board"))
+    key([g], Holds(said("not started").format(0)), said("not started").format(0))
+    # Set points, then N on the empty board.
+    entries = said("entries")
+    press(session, ["F10"])
+    orca.wait_for(f"{entries[0]}.", "F10")
+    for index in range(1, SET_POINTS + 1):
+        press(session, ["Right"])
+        orca.wait_for(f"{entries[index]}.", "Right")
+    key(["Return"], Holds(said("empty")), said("empty"))
+    key([n], Holds(said("no live cell")), said("no live cell"))
+    # A glider heading down and right: (1, 0), (2, 1), (0, 2), (1, 2), (2, 2), from the cursor on (0, 0).
+    moves = {"Right": (1, 0), "Left": (-1, 0), "Down": (0, 1)}
+    at = (0, 0)
+    for step in ("Right", "space", "Down", "Right", "space", "Down", "Left", "Left", "space", "Right", "space",
+                 "Right", "space"):
+        press(session, [step])
+        if step == "space":
+            orca.wait_for(ORCA_CHECKED[language], "Space")
+        else:
+            at = (at[0] + moves[step][0], at[1] + moves[step][1])
+            orca.wait_for(Starts(cell_name(*at)), step)
+    alive = said("alive").format(5)
+    key([g], Holds(f"{said('not started').format(0)}, {alive}"), f"{said('not started').format(0)}, {alive}")
+
+    def command(entry, state):
+        pressed = time.time()
+        press(session, ["F10"])
+        orca.wait_for(f"{entries[0]}.", "F10")
+        for index in range(1, entry + 1):
+            press(session, ["Right"])
+            orca.wait_for(f"{entries[index]}.", "Right")
+        pressed = time.time()
+        press(session, ["Return"])
+        heard = orca.wait_for(Holds(said(state).format("")), f"Return on {entries[entry]}")
+        shows(said(state).format(""), pressed, entries[entry])
+        return heard
+
+    command(START_GAME, "running")
+    followed = []
+    for turn in range(6):
+        time.sleep(1.0 + 0.5 * turn)  # a few generations more each turn
+        command(PAUSE, "paused")
+        pressed = time.time()
+        press(session, [n if turn % 2 == 0 else shift_n])
+        heard = orca.wait_for(Starts(speech["cell"].split(",")[0].format(row="")), "N")[-1]
+        check(heard.endswith(f" {ORCA_CHECKED[language]}.") and not heard.endswith(ORCA_NOT_CHECKED[language] + "."),
+              f"N landed on a cell that is not alive: {heard!r}")
+        row, column = (int(number) for number in re.findall(r"\d+", heard)[:2])
+        braille.wait_for(cell_name(column - 1, row - 1), pressed, "N")
+        checked = states(game.cell(column - 1, row - 1))
+        check("checked" in checked and "focused" in checked, f"N: the cell ({column}, {row}) is {checked}")
+        pressed = time.time()
+        press(session, [r])
+        summary = orca.wait_for(Holds(speech["row"].split(",")[0].format(row=row) + ","), "R")[-1]
+        check(str(column) in summary and speech["row"].split(",")[0].format(row=row) in summary,
+              f"R on row {row} said {summary!r}, not column {column} alive")
+        words = summary.rstrip(".")
+        shows(words, pressed, "R")
+        followed.append(f"generation {game.count.name}: N on row {row}, column {column}; R: {words!r}")
+        command(CONTINUE_LIFE, "running")
+    press(session, [g])
+    orca.wait_for(Holds(said("running").format("")), "G")
+    transcript = orca.utterances()
+    _, brailled = voice_queue.read_timed_log(orca.timed_log)
+    return ([f"under {args.locale}, the glider followed with N and R:"] + [f"  {line}" for line in followed] +
+            ["braille:"] + [f"  {line}" for line in braille_checked] +
+            ["Orca said, line by line:"] + [f"  {line!r}" for line in transcript] +
+            ["Orca's braille lines, in turn:"] + [f"  {line!r}" for _, line in brailled] +
+            ["the braille display showed, in turn:"] + [f"  {line!r}" for line in braille.shown()])
 
 
 def scenario_language(session, args):
@@ -776,6 +898,7 @@ SCENARIOS = {
     "orca-file": scenario_orca_file,
     "language": scenario_language,
     "voice-lag": scenario_voice_lag,
+    "orca-glider": scenario_orca_glider,
     "extents": scenario_extents,
 }
 
@@ -817,10 +940,12 @@ def main():
         tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "dbus-daemon", "dbus-send"]
         if args.wm != "none":
             tools.append(args.wm)
-        if args.scenario in ("orca", "orca-file", "voice-lag"):
+        if args.scenario in ("orca", "orca-file", "voice-lag", "orca-glider"):
             tools += ["orca", "pgrep", "unshare", "setxkbmap"]
         if args.scenario == "voice-lag":
             tools.append("espeak-ng")
+        if args.scenario == "orca-glider":
+            tools.append("brltty")
         if args.dpi is not None:
             tools.append("xrdb")
         require_tools(tools)

@@ -22,15 +22,18 @@ class BrailleDisplay:
     def __init__(self, session, host_number, table):
         """host_number: the BrlAPI local socket's number (/var/lib/BrlAPI/N), one per test that
         runs at the same time; table: brltty's text table for the player's language."""
-        self.master, slave = pty.openpty()
+        # The display's end stays open here as long as the display: with no end open, reading the
+        # other gives an error (EIO) until brltty opens its own.
+        self.master, self.slave = pty.openpty()
         self.host = f":{host_number}"
         self.lines = []  # (time.time(), text) of each line shown, in order
         self._buffer = ""
+        self._raw = open(os.path.join(session.work_dir, "braille-display.log"), "wb")  # what brltty wrote
         folder = os.path.join(session.work_dir, "brltty")
         os.makedirs(folder, exist_ok=True)
         self.process = session._spawn([
             "brltty", "--no-daemon", "--standard-error", "--quiet",
-            "--braille-driver=tt", f"--braille-device=serial:{os.ttyname(slave)}",
+            "--braille-driver=tt", f"--braille-device=serial:{os.ttyname(self.slave)}",
             "--braille-parameters=columns=40,lines=1,charset=UTF-8",
             "--screen-driver=no", "--speech-driver=no", f"--text-table={table}",
             f"--api-parameters=host={self.host},auth=none",
@@ -38,7 +41,6 @@ class BrailleDisplay:
             "--configuration-file=/dev/null", "--preferences-file=/dev/null",
             f"--writable-directory={folder}", f"--updatable-directory={folder}",
             f"--pid-file={os.path.join(folder, 'brltty.pid')}", "--log-level=info"], "brltty.log")
-        os.close(slave)
         self._stop = False
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
@@ -61,6 +63,8 @@ class BrailleDisplay:
                 return
             if not chunk:
                 return
+            self._raw.write(chunk)
+            self._raw.flush()
             self._buffer += chunk.decode("utf-8", "replace")
             now = time.time()
             while True:
@@ -85,7 +89,9 @@ class BrailleDisplay:
 
     def close(self):
         self._stop = True
-        try:
-            os.close(self.master)
-        except OSError:
-            pass
+        self._raw.close()
+        for end in (self.master, self.slave):
+            try:
+                os.close(end)
+            except OSError:
+                pass
