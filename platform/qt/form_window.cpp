@@ -1,5 +1,6 @@
 #include "platform/qt/form_window.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -8,6 +9,7 @@
 
 #include "platform/form.h"
 #include "platform/placement.h"
+#include "platform/qt/accessibility/events.h"
 #include "platform/qt/client_area.h"
 #include "platform/qt/x11/connection.h"
 #include "platform/qt/x11/hints.h"
@@ -40,6 +42,26 @@ void FormWindow::KeepBorderFixed() {
     if (!OnX11()) return;
     winId();  // the native window must exist to carry the hints
     SetFixedBorderHints(*this);
+}
+
+void FormWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || described_) return;
+    if (isActiveWindow()) {
+        was_active_ = true;
+        return;
+    }
+    if (!was_active_) return;
+    // Orca 43 says a window's description each time the window becomes active (its speech
+    // generator adds it to the frame's): 8 s of it after every return to the window, and after the
+    // error box. Said as the window first took the keyboard, it is gone once the window is left.
+    described_ = true;
+    if (AccessibilityHeard()) {
+        if (QAccessibleInterface* window = QAccessible::queryAccessibleInterface(this)) {
+            QAccessibleEvent changed(window, QAccessible::DescriptionChanged);
+            TellAccessibility(changed);
+        }
+    }
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

@@ -22,9 +22,13 @@ public:
     // Shows the window for the first time, with its frame at the designed place where the whole
     // window fits on the screen.
     void ShowAt(QPoint designed_place);
+    // Whether the window has been left once since it was first active: its description, said as
+    // it first took the keyboard, is not said again (WindowAccessible).
+    bool Described() const { return described_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Hears of the frame the window manager gave the window, once it has framed it.
@@ -47,5 +51,7 @@ private:
     ClientArea* client_;  // owned by the window
     QSize designed_client_size_;
     QPoint designed_place_;
+    bool was_active_ = false;
+    bool described_ = false;
     FrameWatch frame_watch_{*this};
 };

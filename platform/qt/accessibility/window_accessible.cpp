@@ -19,11 +19,16 @@ FormAccessibility* AccessibilityOf(const QWidget& client) {
     return nullptr;
 }
 
-// The window, as Qt's own but for where it is.
+// The window, as Qt's own but for where it is, and with its description only until the window
+// has been left once (FormWindow::Described).
 class WindowAccessible final : public QAccessibleWidget {
 public:
     explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
     QRect rect() const override { return ScreenPixels(*widget(), QAccessibleWidget::rect()); }
+    QString text(QAccessible::Text text) const override {
+        if (text == QAccessible::Description && static_cast<const FormWindow*>(widget())->Described()) return {};
+        return QAccessibleWidget::text(text);
+    }
 };
 
 // The client area: the board and the labels as its children. It looks its parts up each time
