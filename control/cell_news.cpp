@@ -50,7 +50,7 @@ void SpokenAnswer::Add(std::string_view text, int extra_characters, int utteranc
 }
 
 int SpokenAnswer::Generations() const {
-    // 11 characters a second, a little slower than measured; 0.35 s after each utterance.
-    const int tenths = characters_ * 10 / 11 + utterances_ * 35 / 10;  // in tenths of a second
+    // 12 characters a second, the slowest measured; 0.35 s after each utterance.
+    const int tenths = characters_ * 10 / 12 + utterances_ * 35 / 10;  // in tenths of a second
     return std::max(CellNewsPace::kAfterKey, (tenths + 4) / 5);
 }

@@ -106,13 +106,14 @@ def scenario_busy_board(session, args):
     pump_for(1)
     listener.heard.clear()
     do_action(game.entry(START_GAME), "Press")
-    generations = 9
+    # Enough for the cursor's cell to say it is changing, once the answer to Start game is said.
+    generations = 24
 
     def enough():
         pump_for(0.2)
         return len(count_changes(listener.heard)) >= generations
 
-    wait_until(f"{generations} generations", enough, 15)
+    wait_until(f"{generations} generations", enough, 30)
     heard = list(listener.heard)
     ends = count_changes(heard)
     per_generation = []

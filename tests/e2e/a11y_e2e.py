@@ -577,7 +577,8 @@ def scenario_orca(session, args):
     for keys, expected in orca_game(LANGUAGE):
         press(session, keys)
         for utterance in expected:
-            transcript += orca.wait_for(utterance, " ".join(keys) or "a generation")
+            # The cell's own news wait for the answer to the key before (some 8 s after Start game).
+            transcript += orca.wait_for(utterance, " ".join(keys) or "a generation", 10 if keys else 20)
     # Short after each command and Escape: the board's hint only before Set points, the window's
     # description only as the window takes the focus, nothing of them after a command.
     hints = [line for line in transcript if line == said("hint")]
@@ -845,11 +846,9 @@ def scenario_orca_glider(session, args):
     press(session, [g])
     orca.wait_for(Holds(said("running").format("")), "G")
     transcript = orca.utterances()
-    _, brailled = voice_queue.read_timed_log(orca.timed_log)
     return ([f"under {args.locale}, the glider followed with N and R:"] + [f"  {line}" for line in followed] +
             ["braille:"] + [f"  {line}" for line in braille_checked] +
             ["Orca said, line by line:"] + [f"  {line!r}" for line in transcript] +
-            ["Orca's braille lines, in turn:"] + [f"  {line!r}" for _, line in brailled] +
             ["the braille display showed, in turn:"] + [f"  {line!r}" for line in braille.shown()])
 
 
