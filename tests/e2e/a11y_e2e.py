@@ -53,6 +53,7 @@ SPEECH = {
         "empty": "The board is empty.",
         "no live cell": "No live cell.",
         "table": "table with",
+        "alive word": "alive",
     },
     "ru": {
         "window": "Жизнь",
@@ -74,6 +75,7 @@ SPEECH = {
         "empty": "Поле пусто.",
         "no live cell": "Живых клеток нет.",
         "table": "таблица с",
+        "alive word": "жива",
     },
 }
 # The locales the tests run the program under, built by the test itself (localedef), and the
@@ -852,6 +854,47 @@ def scenario_orca_glider(session, args):
             ["the braille display showed, in turn:"] + [f"  {line!r}" for line in braille.shown()])
 
 
+def scenario_orca_review(session, args):
+    """Orca after the keyboard has left the window and come back, and after a click: the window's
+    long description is said once per start, not again as the window becomes active once more
+    (under a window manager, which gives the keyboard back as a desktop does); a cell toggled by a
+    click says its new state."""
+    orca = Orca(session)
+    orca.ready()
+    session.run(["xdotool", "mousemove", "0", "0"])
+    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])
+    game = start(session, args)
+    x11_e2e.focus_window(session, game.form)
+    transcript = orca.wait_for(said("hint"), "the window got the focus", 15)
+    # Another program's window takes the keyboard (Qt's own qt6ct: an accessible window of another
+    # name, as Orca tells windows apart by name and role), then the game's window again: "Life
+    # frame.", and nothing of the description.
+    session._spawn(["qt6ct"], "qt6ct.log")
+    other = wait_until("the other program's window", lambda: session.run(
+        ["xdotool", "search", "--onlyvisible", "--class", "qt6ct"], check_rc=False).split() or None, 15)[-1]
+    time.sleep(1.0)
+    session.run(["xdotool", "windowactivate", "--sync", other] if session.window_manager != "none" else
+                ["xdotool", "windowfocus", "--sync", other])
+    transcript += orca.wait_for(Holds("Qt6"), "the other window got the focus", 15)
+    x11_e2e.focus_window(session, game.form)
+    transcript += orca.wait_for(Starts(said("window")), "the first window got the focus again", 15)
+    time.sleep(1.5)  # anything more Orca says of the window
+    transcript += orca.utterances()[orca.read:]
+    orca.read = len(orca.utterances())
+    description = [line for line in transcript if len(line) > 150]
+    check(len(description) == 1, f"the window's description was said {len(description)} times: {transcript}")
+    # A board, and clicks on its cells.
+    do_action(game.entry(SET_POINTS), "Press")
+    orca.wait_for(Holds(said("empty")), "Set points")
+    for column in (9, 10, 11):
+        game.form.click_client(*cell_centre(column, 5))
+        transcript += orca.wait_for(Holds(f"{cell_name(column, 5)}: "), "a click on a cell")
+    clicked = [line for line in transcript if line.startswith(cell_name(9, 5) + ":")]
+    check(clicked == [f"{cell_name(9, 5)}: {said('alive word')}."], f"the click said {clicked}")
+    return ([f"under {args.locale}: the description said once though the window became active twice; "
+             f"a click said {clicked!r}"] + ["Orca said, line by line:"] + [f"  {line!r}" for line in transcript])
+
+
 def scenario_language(session, args):
     """Under the locale, every accessible name and description of the whole tree is in its
     language: no Cyrillic letter under English, no Latin one under Russian; before and after Set
@@ -898,6 +941,7 @@ SCENARIOS = {
     "language": scenario_language,
     "voice-lag": scenario_voice_lag,
     "orca-glider": scenario_orca_glider,
+    "orca-review": scenario_orca_review,
     "extents": scenario_extents,
 }
 
@@ -939,7 +983,7 @@ def main():
         tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "dbus-daemon", "dbus-send"]
         if args.wm != "none":
             tools.append(args.wm)
-        if args.scenario in ("orca", "orca-file", "voice-lag", "orca-glider"):
+        if args.scenario in ("orca", "orca-file", "voice-lag", "orca-glider", "orca-review"):
             tools += ["orca", "pgrep", "unshare", "setxkbmap"]
         if args.scenario == "voice-lag":
             tools.append("espeak-ng")
