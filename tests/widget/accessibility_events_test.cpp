@@ -119,17 +119,22 @@ TEST(AccessibilityEvents, EachChangeTellsItsPartOnly) {
         {"the arrows move the focus round the board", SetPointsAndShowTheCursor,
          [](WatchedWindow& w) { w.Keys({Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}); },
          {"Focus cell 1,0", "Focus cell 1,24", "Focus cell 0,24"}},
+        // The board is unnamed while a cell has the focus, told before the focus moves.
         {"the first arrow shows the cursor", [](WatchedWindow& w) { w.Driver().ChooseMenuEntry(kSetPoints); },
-         [](WatchedWindow& w) { w.Keys({Qt::Key_Right}); }, {"Focus cell 0,0"}},
+         [](WatchedWindow& w) { w.Keys({Qt::Key_Right}); }, {"NameChanged board", "Focus cell 0,0"}},
         {"Escape hides the cursor: the board has the focus", SetPointsAndShowTheCursor,
-         [](WatchedWindow& w) { w.Keys({Qt::Key_Escape}); }, {"Focus board"}},
-        {"a click hides the cursor; the clicked cell, not under it, tells nothing", SetPointsAndShowTheCursor,
-         [](WatchedWindow& w) { w.ClickCell(5, 5); }, {"Focus board"}},
-        {"a click without a cursor tells nothing", [](WatchedWindow& w) { w.Driver().ChooseMenuEntry(kSetPoints); },
-         [](WatchedWindow& w) { w.ClickCell(5, 5); }, {}},
-        {"keys before Set points tell nothing", nothing,
-         [](WatchedWindow& w) { w.Keys({Qt::Key_Down, Qt::Key_Space, Qt::Key_Escape}); }, {}},
-        {"a generation: the cursor's cell and the count, none of the other cells",
+         [](WatchedWindow& w) { w.Keys({Qt::Key_Escape}); }, {"NameChanged board", "Focus board"}},
+        {"a click hides the cursor; the clicked cell, not under it, says its state in news",
+         SetPointsAndShowTheCursor, [](WatchedWindow& w) { w.ClickCell(5, 5); },
+         {"NameChanged board", "Focus board", "ObjectShow news"}},
+        {"a click without a cursor says the cell's state in news",
+         [](WatchedWindow& w) { w.Driver().ChooseMenuEntry(kSetPoints); }, [](WatchedWindow& w) { w.ClickCell(5, 5); },
+         {"ObjectShow news"}},
+        {"keys before Set points each say there is no board", nothing,
+         [](WatchedWindow& w) { w.Keys({Qt::Key_Down, Qt::Key_Space, Qt::Key_Escape}); },
+         {"ObjectShow news", "ObjectShow news", "ObjectShow news"}},
+        // The cursor's cell waits for the answer to Start game to be said (control/cell_news.h).
+        {"a generation just after Start game: the count, none of the cells",
          [](WatchedWindow& w) {
              BlinkerUnderTheCursor(w);
              w.Driver().ChooseMenuEntry(kStartGame);
@@ -139,8 +144,8 @@ TEST(AccessibilityEvents, EachChangeTellsItsPartOnly) {
              w.clock.Advance(1000);
              QtDriver::Settle();
          },
-         {"StateChanged checked cell 0,0", "NameChanged label 1"}},
-        {"Set points again: the live cell under the cursor dies, the count clears",
+         {"NameChanged label 1"}},
+        {"Set points again: the count clears, the news says the board is empty",
          [](WatchedWindow& w) {
              BlinkerUnderTheCursor(w);
              w.Driver().ChooseMenuEntry(kStartGame);
@@ -151,13 +156,13 @@ TEST(AccessibilityEvents, EachChangeTellsItsPartOnly) {
              w.Driver().ChooseMenuEntry(kSetPoints);
              QtDriver::Settle();
          },
-         {"StateChanged checked cell 0,0", "NameChanged label 1"}},
+         {"NameChanged label 1", "ObjectShow news"}},
         {"Set points with the count already empty tells no name", [](WatchedWindow& w) { w.Driver().ChooseMenuEntry(kSetPoints); },
          [](WatchedWindow& w) {
              w.Driver().ChooseMenuEntry(kSetPoints);
              QtDriver::Settle();
          },
-         {}},
+         {"ObjectShow news"}},
         {"a caption of a label named otherwise changes: its name stays, nothing is told", nothing,
          [](WatchedWindow& w) { w.form->Label1.SetCaption("Поколения:"); }, {}},
         {"the count's caption changes: its name is told", nothing,
@@ -178,7 +183,8 @@ TEST(AccessibilityEvents, EachChangeTellsItsPartOnly) {
          [](WatchedWindow& w) { w.Keys({Qt::Key_F10, Qt::Key_Escape}); }, {"Focus menu entry 0", "Focus cell 0,0"}},
         {"Set points chosen from the keyboard: the focus on the cell the cursor shows", nothing,
          [](WatchedWindow& w) { w.Keys({Qt::Key_F10, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}); },
-         {"Focus menu entry 0", "Focus menu entry 1", "Focus menu entry 2", "Focus menu entry 3", "Focus cell 0,0"}},
+         {"Focus menu entry 0", "Focus menu entry 1", "Focus menu entry 2", "Focus menu entry 3", "Focus cell 0,0",
+          "ObjectShow news"}},
         {"Start game chosen from the keyboard: the focus back on the cell, then the news", SetPointsAndShowTheCursor,
          [](WatchedWindow& w) { w.Keys({Qt::Key_F10, Qt::Key_Return}); },
          {"Focus menu entry 0", "Focus cell 0,0", "ObjectShow news"}},
@@ -207,7 +213,10 @@ TEST(AccessibilityEvents, TheNewsSaysWhatWasAnnouncedWhenItShows) {
     WatchedWindow window;
     std::vector<std::string> said;
     AccessibilityWatch reading([&](QAccessibleEvent& event) {
-        if (event.type() == QAccessible::ObjectShow) said.push_back(event.accessibleInterface()->text(QAccessible::Name).toStdString());
+        // The news' words, in the static text inside it.
+        if (event.type() == QAccessible::ObjectShow) {
+            said.push_back(event.accessibleInterface()->child(0)->text(QAccessible::Name).toStdString());
+        }
     });
     window.events.clear();
     TapKey(Qt::Key_G);
@@ -216,9 +225,10 @@ TEST(AccessibilityEvents, TheNewsSaysWhatWasAnnouncedWhenItShows) {
     TapKey(Qt::Key_Space);
     TapKey(Qt::Key_R);
     QtDriver::Settle();
-    ASSERT_EQ(said.size(), 2u);
+    ASSERT_EQ(said.size(), 3u);
     EXPECT_EQ(said[0], "Not started, generation 0");
-    EXPECT_EQ(said[1], "Row 1, one alive: column 1");
+    EXPECT_EQ(said[1], "The board is empty.");
+    EXPECT_EQ(said[2], "Row 1, one alive: column 1");
     // The watch installed last saw them; the window's own saw none while it was there.
     EXPECT_EQ(Joined(window.events), "");
 }

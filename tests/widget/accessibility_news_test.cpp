@@ -62,7 +62,7 @@ struct WatchedWindow : QtGameWindow {
 
 const Heard News(const std::string& words) { return {QAccessible::ObjectShow, QAccessible::Notification, words}; }
 
-TEST(AccessibilityEvents, BeforeSetPointsEveryBoardKeyShowsOneNews) {
+TEST(AccessibilityNews, BeforeSetPointsEveryBoardKeyShowsOneNews) {
     WatchedWindow window;
     window.Take();
     for (const int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Space, Qt::Key_Return,
@@ -75,7 +75,7 @@ TEST(AccessibilityEvents, BeforeSetPointsEveryBoardKeyShowsOneNews) {
 
 // The board is unnamed while a cell has the focus, and told so before the focus moves: a screen
 // reader then says the cell alone as the keyboard comes back from the menu bar.
-TEST(AccessibilityEvents, TheBoardLosesItsNameWhileACellHasTheFocus) {
+TEST(AccessibilityNews, TheBoardLosesItsNameWhileACellHasTheFocus) {
     WatchedWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
     window.Take();
@@ -91,7 +91,7 @@ TEST(AccessibilityEvents, TheBoardLosesItsNameWhileACellHasTheFocus) {
 
 // Space tells the cell's new state as a checked change; a change that would repeat the last one
 // told of that cell (which Orca 43 would not say) is said in words instead.
-TEST(AccessibilityEvents, ACellsNewsThatWouldRepeatItselfIsSaidInWords) {
+TEST(AccessibilityNews, ACellsNewsThatWouldRepeatItselfIsSaidInWords) {
     WatchedWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
     TapKey(Qt::Key_Down);
@@ -108,7 +108,7 @@ TEST(AccessibilityEvents, ACellsNewsThatWouldRepeatItselfIsSaidInWords) {
 
 // Two minutes with the cursor on the end of a blinker: after the answer to Start game the cell
 // says once that it is changing, and nothing more.
-TEST(AccessibilityEvents, AChangingCellSaysSoOnceInTwoMinutes) {
+TEST(AccessibilityNews, AChangingCellSaysSoOnceInTwoMinutes) {
     WatchedWindow window;
     window.Driver().ChooseMenuEntry(kSetPoints);
     TapKey(Qt::Key_Down);
@@ -135,7 +135,7 @@ TEST(AccessibilityEvents, AChangingCellSaysSoOnceInTwoMinutes) {
 }
 
 // The window's description is told as it first becomes active, and is gone once it is left.
-TEST(AccessibilityEvents, TheWindowsDescriptionGoesOnceTheWindowIsLeft) {
+TEST(AccessibilityNews, TheWindowsDescriptionGoesOnceTheWindowIsLeft) {
     WatchedWindow window;
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window.Window().Window());
     ASSERT_NE(frame, nullptr);

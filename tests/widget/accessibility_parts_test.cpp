@@ -34,6 +34,7 @@ struct Part {
     int index;  // among the parent's children
     QAccessible::Role role;
     bool box;  // a box of its own, within its parent's; else none
+    bool showing = true;  // else invisible itself, while the window is shown
 };
 
 std::vector<Part> Parts() {
@@ -54,8 +55,12 @@ std::vector<Part> Parts() {
         {"cell 5,7", cell(5, 7), board, 7 * kColumns + 5, QAccessible::CheckBox, true},
         {"caption", child_of_client(1), client, 1, QAccessible::StaticText, true},
         {"count", child_of_client(2), client, 2, QAccessible::StaticText, true},
-        {"status bar", child_of_client(3), client, 3, QAccessible::StatusBar, true},
-        {"news", child_of_client(4), client, 4, QAccessible::Notification, false},
+        // No box: flat review would lay it over the labels' row and read the count twice.
+        {"status bar", child_of_client(3), client, 3, QAccessible::StatusBar, false},
+        // Not showing itself, so that flat review reads nothing of it; its words inside it are.
+        {"news", child_of_client(4), client, 4, QAccessible::Notification, false, false},
+        {"news' words", [](const PartsWindow& w) { return w.Client()->child(4)->child(0); },
+         child_of_client(4), 0, QAccessible::StaticText, false},
         {"first menu entry", entry(0), bar, 0, QAccessible::MenuItem, true},
         {"last menu entry", entry(5), bar, 5, QAccessible::MenuItem, true},
     };
@@ -82,7 +87,7 @@ TEST(AccessibleParts, EachSitsInItsParentAtItsPlace) {
         } else {
             EXPECT_TRUE(part->rect().isEmpty()) << "a part with no pixel of its own has a box";
         }
-        EXPECT_FALSE(part->state().invisible);
+        EXPECT_EQ(part->state().invisible, !p.showing);
     }
     // The client area and the menu bar in the window; the client area not focused itself while the
     // board, or a cell of it, is.

@@ -25,6 +25,7 @@ constexpr quint32 kKeyG = 42;
 constexpr quint32 kKeyR = 27;
 constexpr quint32 kKeyU = 30;
 constexpr quint32 kKeyA = 38;
+constexpr quint32 kKeyN = 57;
 
 struct LetterKey {
     const char* layout_and_letter;
@@ -47,8 +48,9 @@ void Press(const LetterKey& key) {
 }
 
 TEST(LetterKeys, GAndRByTheirLetterOrWhereALayoutWithoutLatinLettersHasThem) {
-    constexpr const char* kStatus = "Not started, generation 0";
+    constexpr const char* kStatus = "Not started, generation 0, none alive";
     constexpr const char* kRow = "Row 1, all dead";
+    constexpr const char* kNoLiveCell = "No live cell.";
     const std::vector<LetterKey> keys = {
         {"US g", Qt::Key_G, kKeyG, 0x67, "g", Qt::NoModifier, kStatus},
         {"US Shift+G", Qt::Key_G, kKeyG, 0x47, "G", Qt::ShiftModifier, ""},
@@ -60,6 +62,12 @@ TEST(LetterKeys, GAndRByTheirLetterOrWhereALayoutWithoutLatinLettersHasThem) {
         {"Russian ф, on the US a key", 0x0424, kKeyA, 0x6C6, "ф", Qt::NoModifier, ""},
         {"Russian Ctrl+п", 0x041F, kKeyG, 0x6D0, "", Qt::ControlModifier, ""},
         {"Russian г, on the US u key", 0x0413, kKeyU, 0x6C7, "г", Qt::NoModifier, ""},
+        // N and Shift+N (Т in a Russian layout), on a board with no live cell.
+        {"US n", Qt::Key_N, kKeyN, 0x6E, "n", Qt::NoModifier, kNoLiveCell},
+        {"US Shift+N", Qt::Key_N, kKeyN, 0x4E, "N", Qt::ShiftModifier, kNoLiveCell},
+        {"US Ctrl+N", Qt::Key_N, kKeyN, 0x6E, "", Qt::ControlModifier, ""},
+        {"Russian т, on the US n key", 0x0422, kKeyN, 0x6D4, "т", Qt::NoModifier, kNoLiveCell},
+        {"Russian Shift+Т, on the US n key", 0x0422, kKeyN, 0x6F4, "Т", Qt::ShiftModifier, kNoLiveCell},
     };
     for (const LetterKey& key : keys) {
         SCOPED_TRACE(key.layout_and_letter);
@@ -69,7 +77,10 @@ TEST(LetterKeys, GAndRByTheirLetterOrWhereALayoutWithoutLatinLettersHasThem) {
         TapKey(Qt::Key_Down);  // the cursor on row 1
         std::vector<std::string> said;
         const AccessibilityWatch watch([&said](QAccessibleEvent& event) {
-            if (event.type() == QAccessible::ObjectShow) said.push_back(event.accessibleInterface()->text(QAccessible::Name).toStdString());
+            // The news' words, in the static text inside it.
+            if (event.type() == QAccessible::ObjectShow) {
+                said.push_back(event.accessibleInterface()->child(0)->text(QAccessible::Name).toStdString());
+            }
         });
         Press(key);
         if (std::string(key.said).empty()) {

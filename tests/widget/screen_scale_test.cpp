@@ -202,7 +202,8 @@ TEST(ScreenScale, EveryDevicePixelFindsThePartWhoseBoxHoldsIt) {
     }
 }
 
-// The labels' boxes hold their text as the screen shows it; the status bar lies over them.
+// The labels' boxes hold their text as the screen shows it; the status bar has no box (flat
+// review would read the count twice, over the labels' row).
 TEST(ScreenScale, TheLabelsBoxesHoldTheirTextOnTheScreen) {
     ScaledWindow window;
     window.form->Labels()[1]->SetCaption("12345");
@@ -221,7 +222,7 @@ TEST(ScreenScale, TheLabelsBoxesHoldTheirTextOnTheScreen) {
     const QRect labels = client->child(1)->rect().united(client->child(2)->rect());
     ASSERT_FALSE(ink.isEmpty());
     EXPECT_TRUE(labels.contains(ink)) << "ink " << PointText(ink.topLeft()) << " to " << PointText(ink.bottomRight());
-    EXPECT_EQ(client->child(3)->rect(), labels);
+    EXPECT_TRUE(client->child(3)->rect().isEmpty());
 }
 
 // The menu bar's entries: side by side along the bar, each found at each of its pixels.
