@@ -13,6 +13,7 @@ Run with the system's Python 3 (Debian's python3-gi and python3-pyatspi live the
 import argparse
 import fractions
 import importlib.util
+import json
 import math
 import os
 import re
@@ -407,9 +408,11 @@ class Orca:
     started), and Orca still decides and logs every utterance, which its speech log here keeps a
     line at a time (Orca's own debug file, --debug-file, is written only as Orca ends)."""
 
-    def __init__(self, session, debug=True, braille=None):
+    def __init__(self, session, debug=True, braille=None, settings=None):
         """debug: Orca also writes its debug file (a measurement of its load goes without);
-        braille: the BrailleDisplay Orca shows its braille on, none to switch braille off."""
+        braille: the BrailleDisplay Orca shows its braille on, none to switch braille off;
+        settings: Orca's own settings to start with, as its preferences dialog would save them
+        (such as {"keyboardLayout": 2} for its laptop layout)."""
         self.session = session
         self.speech_log = os.path.join(session.work_dir, "orca-speech.log")
         self.timed_log = self.speech_log + ".timed"  # speech and braille, each line with its time
@@ -417,6 +420,16 @@ class Orca:
         os.makedirs(home, exist_ok=True)
         env = dict(session.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+        if settings:
+            # Orca's settings file ($XDG_DATA_HOME/orca/user-settings.conf, its JSON back end):
+            # what is given here overrides Orca's defaults in its default profile.
+            folder = os.path.join(env["XDG_DATA_HOME"], "orca")
+            os.makedirs(folder, exist_ok=True)
+            profile = ["Default", "default"]
+            general = dict(settings, profile=profile, activeProfile=profile, startingProfile=profile)
+            with open(os.path.join(folder, "user-settings.conf"), "w", encoding="utf-8") as f:
+                json.dump({"general": general, "profiles": {"default": dict(general, pronunciations={}, keybindings={})},
+                           "pronunciations": {}, "keybindings": {}}, f)
         runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_speech_log.py")
         debug_file = ["--debug-file", os.path.join(session.work_dir, "orca-debug.log")] if debug else []
         if braille is not None:
@@ -733,6 +746,8 @@ def scenario_voice_lag(session, args):
     lines = [figures] + [f"  {u!r} at {u.decided - started:6.2f} s" for u in own[:12]]
     if len(own) > 12:
         lines.append(f"  ... and {len(own) - 12} more, the last {own[-1]!r}")
+    with open(os.path.join(args.work, "voice-lag.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")  # the figures, kept beside the logs
     check(worst <= 1.5, f"{figures}; {len(untrue)} untrue when said")
     check(not untrue, f"said when untrue: {untrue[:5]}")
     check(not still, f"the changing cell sounded still: {still[:5]}")
@@ -895,6 +910,42 @@ def scenario_orca_review(session, args):
              f"a click said {clicked!r}"] + ["Orca said, line by line:"] + [f"  {line!r}" for line in transcript])
 
 
+# Orca's laptop layout: its modifier is Caps Lock, its status bar command Orca+/ twice, bound to the
+# keysym "slash" (Orca 43, laptop_keyboardmap.py), wherever the keyboard layout has it.
+ORCA_LAPTOP = {"keyboardLayout": 2, "orcaModifierKeys": ["Caps_Lock", "Shift_Lock"]}
+
+
+def scenario_orca_laptop(session, args):
+    """Orca's status bar command in its laptop layout, as the docs give it for the keyboard layout:
+    with a US layout Orca+/ twice; with a Russian one, whose / is on the key that is \\ on a US
+    keyboard (with Shift; \\ without), Orca+\\ twice, while Orca and the key that is / on a US
+    keyboard (. in the Russian layout) is not the status bar."""
+    orca = Orca(session, settings=ORCA_LAPTOP)
+    orca.ready()
+    session.run(["xdotool", "mousemove", "0", "0"])
+    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])
+    game = start(session, args)
+    x11_e2e.focus_window(session, game.form)
+    transcript = orca.wait_for(said("hint"), "the board got the keyboard", 15)
+    status = Holds(said("not started").format(0))
+    lines = []
+    if LANGUAGE == "ru":
+        press(session, ["Caps_Lock+period+period"])  # the US / key
+        time.sleep(1.5)
+        heard = orca.utterances()[orca.read:]
+        orca.read += len(heard)
+        check(not any(status in line for line in heard), f"Orca and the US / key twice said the status: {heard}")
+        lines.append(f"Orca+(the US / key, . here) twice: {heard}")
+        keys = "Caps_Lock+backslash+backslash"
+    else:
+        keys = "Caps_Lock+slash+slash"
+    press(session, [keys])
+    heard = orca.wait_for(status, keys)
+    lines.append(f"{keys}: {heard}")
+    return [f"Orca's laptop layout, the {LAYOUTS[LANGUAGE]} keyboard layout, under {args.locale}:"] + \
+        [f"  {line}" for line in lines]
+
+
 def scenario_language(session, args):
     """Under the locale, every accessible name and description of the whole tree is in its
     language: no Cyrillic letter under English, no Latin one under Russian; before and after Set
@@ -942,6 +993,7 @@ SCENARIOS = {
     "voice-lag": scenario_voice_lag,
     "orca-glider": scenario_orca_glider,
     "orca-review": scenario_orca_review,
+    "orca-laptop": scenario_orca_laptop,
     "extents": scenario_extents,
 }
 
@@ -983,7 +1035,7 @@ def main():
         tools = ["Xvfb", "xdotool", "xwininfo", "xprop", "import", "dbus-daemon", "dbus-send"]
         if args.wm != "none":
             tools.append(args.wm)
-        if args.scenario in ("orca", "orca-file", "voice-lag", "orca-glider", "orca-review"):
+        if args.scenario in ("orca", "orca-file", "voice-lag", "orca-glider", "orca-review", "orca-laptop"):
             tools += ["orca", "pgrep", "unshare", "setxkbmap"]
         if args.scenario == "voice-lag":
             tools.append("espeak-ng")
