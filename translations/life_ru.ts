@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>No board yet. Set points lays one out.</source>
-        <translation>Поля ещё нет. Его раскладывает команда «Задать точки».</translation>
+        <translation>Нет поля. Раскладывает «Задать точки».</translation>
     </message>
     <message>
         <source>No live cell.</source>
