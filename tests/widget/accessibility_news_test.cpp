@@ -1,6 +1,8 @@
 // The events the binding tells a screen reader, counted offscreen through its one seam
 // (AccessibilityWatch): what the board's cursor cell, the news, the board's name and the window's
 // description send as the game is played.
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,7 +62,7 @@ struct WatchedWindow : QtGameWindow {
     }};
 };
 
-const Heard News(const std::string& words) { return {QAccessible::ObjectShow, QAccessible::Notification, words}; }
+Heard News(const std::string& words) { return {QAccessible::ObjectShow, QAccessible::Notification, words}; }
 
 TEST(AccessibilityNews, BeforeSetPointsEveryBoardKeyShowsOneNews) {
     WatchedWindow window;
