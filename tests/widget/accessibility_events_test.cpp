@@ -66,13 +66,6 @@ struct WatchedWindow : QtGameWindow {
         events.push_back(what + " " + PartName(event.accessibleInterface()));
     }
 
-    void ClickCell(int column, int row) const {
-        const PixelRect box = form->GameControl().CellBounds({column, row});
-        const TPoint centre{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
-        Driver().Press(centre);
-        Driver().Release(centre);
-        QtDriver::Settle();
-    }
     void Keys(const std::vector<int>& keys) const {
         for (const int key : keys) TapKey(key);
     }

@@ -33,13 +33,6 @@ struct AccessibleWindow : QtGameWindow {
     QAccessibleInterface* Client() const { return QAccessible::queryAccessibleInterface(&Window().Client()); }
     QAccessibleInterface* Board() const { return Client()->child(0); }
     QAccessibleInterface* Cell(int column, int row) const { return Board()->child(row * kColumns + column); }
-    void ClickCell(int column, int row) const {
-        const PixelRect box = form->GameControl().CellBounds({column, row});
-        const TPoint centre{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
-        Driver().Press(centre);
-        Driver().Release(centre);
-        QtDriver::Settle();
-    }
 };
 
 TEST(AccessibleWindow, TheClientAreaHoldsTheBoardBothLabelsAndTheStatusBar) {

@@ -28,6 +28,14 @@ void QtGameWindow::Activate() const {
     QtDriver::Settle();
 }
 
+void QtGameWindow::ClickCell(int column, int row) const {
+    const PixelRect box = form->GameControl().CellBounds({column, row});
+    const TPoint centre{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+    Driver().Press(centre);
+    Driver().Release(centre);
+    QtDriver::Settle();
+}
+
 void TapKey(int key) {
     QWidget* const focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "no widget has the keyboard";

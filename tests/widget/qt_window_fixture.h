@@ -31,6 +31,8 @@ struct QtGameWindow {
     void Activate() const;
     QtDriver Driver() const { return QtDriver(Window()); }
     const GameState& State() const { return form->GameControl().State; }
+    // A click (press and release) at the centre of a cell, as the pointer gives it.
+    void ClickCell(int column, int row) const;
 };
 
 // Presses and releases a key as the window system's keyboard does: to the focus widget. Fails the
