@@ -79,6 +79,9 @@ void FormWindow::ShowAt(QPoint designed_place) {
     FitOnScreen(QMargins());
     show();
     windowHandle()->installEventFilter(&frame_watch_);
+#ifndef LIFE_WITHOUT_ARRIVAL_REPAINT
+    arrival_repaint_.Watch(*this);  // against mutter's lost frames (x11/arrival_repaint.cpp)
+#endif
 }
 
 // Unlike the old platform, which placed the window as designed even off the screen's edge, the

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QSize>
 
+#include "platform/qt/x11/arrival_repaint.h"
+
 class ClientArea;
 class TForm;
 
@@ -54,4 +56,5 @@ private:
     bool was_active_ = false;
     bool described_ = false;
     FrameWatch frame_watch_{*this};
+    ArrivalRepaint arrival_repaint_{MutterMayLoseFrames};
 };

@@ -15,8 +15,8 @@ import time
 import close_request
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
-from x_session import (WINDOW_MANAGERS, TestFailure, XSession, become_subreaper, check, live_children, require_tools,
-                       run_scenario, wait_until)
+from x_session import (POINTER_WAYS, WINDOW_MANAGERS, TestFailure, XSession, become_subreaper, check, live_children,
+                       require_tools, run_scenario, wait_until)
 
 TITLE = "Form1"
 FORM_POSITION = (378, 247)
@@ -1220,16 +1220,24 @@ def scenario_dark_scheme(session, args):
 
 
 FRESH_GENERATIONS = 3
+POINTER_SAID = {"rests": "resting before each click", "arrives": "arriving with each press from outside the window",
+                "jumps": "jumping with each press from where it was"}
+
+
+def fresh_window_manager(args):
+    """The window manager of the fresh sessions: mutter alone, or gnome-shell (GNOME on Xorg)."""
+    return "mutter" if args.wm == "none" else args.wm
 
 
 def one_fresh_session(open_session, args, k):
-    """One fresh X server with mutter and the program: each frame from Set points on must reach the
-    screen (the empty board, each click on a cell, generations 1 to FRESH_GENERATIONS, every one of
-    them seen in turn); what was seen, or a failure that says whether the window itself had the
-    frame the screen missed."""
+    """One fresh X server with mutter (or gnome-shell) and the program, clicked with the pointer
+    brought args.pointer's way: each frame from Set points on must reach the screen (the empty
+    board, each click on a cell, generations 1 to FRESH_GENERATIONS, every one of them seen in
+    turn); what was seen, or a failure that says whether the window itself had the frame the
+    screen missed."""
     work = os.path.join(args.work, f"session-{k}")
     os.makedirs(work)
-    session = open_session(XSession(work, "mutter", server=args.server))
+    session = open_session(XSession(work, fresh_window_manager(args), server=args.server, pointer=args.pointer))
     empty = picture.read_ppm(os.path.join(args.reference, "empty_board.ppm"))
     disc = picture.read_disc(os.path.join(args.reference, "cell_disc.txt"))
     form = launch(session, args.life)
@@ -1279,17 +1287,28 @@ def one_fresh_session(open_session, args, k):
 
 
 def scenario_fresh_sessions(open_session, args):
-    """args.sessions fresh X servers (Xvfb, or Xephyr in an Xvfb), each with a mutter that has shown
-    no window before, started a few at a time: in every one the screen follows every frame of the
-    program, from Set points through three generations."""
+    """args.sessions fresh X servers (Xvfb, or Xephyr in an Xvfb), each with a mutter (or a
+    gnome-shell) that has shown no window before, started a few at a time: in every one the screen
+    follows every frame of the program, from Set points through three generations, each click's
+    pointer brought args.pointer's way."""
     import concurrent.futures
     # No more at a time than half the cores: each session's screenshots must keep up with the
     # generations, 500 ms apart.
     parallel = max(1, min(args.parallel, (os.cpu_count() or 2) // 2))
+    def outcome(k):
+        try:
+            return one_fresh_session(open_session, args, k)
+        except TestFailure as failure:
+            return failure
+
+    # Every session is run to its end, so that a failure also tells how many in how many failed.
     with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
-        done = list(pool.map(lambda k: one_fresh_session(open_session, args, k), range(args.sessions)))
-    return [f"{len(done)} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers with mutter, "
-            f"{parallel} at a time: in each the screen showed the empty board after Set points, each of "
+        outcomes = list(pool.map(outcome, range(args.sessions)))
+    failures = [str(failure) for failure in outcomes if isinstance(failure, TestFailure)]
+    check(not failures, f"{len(failures)} of {args.sessions} fresh sessions failed:\n" + "\n".join(failures))
+    done = outcomes
+    return [f"{len(done)} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers with "
+            f"{fresh_window_manager(args)}, {parallel} at a time, the pointer {POINTER_SAID[args.pointer]}: in each the screen showed the empty board after Set points, each of "
             f"seven clicks on cells, and generations 0 to {FRESH_GENERATIONS} one after another"]
 
 
@@ -1320,7 +1339,7 @@ def tools_for(args):
     if args.wm in ("xfwm4", "metacity", "mutter", "kwin") or args.scenario == "fresh-sessions":
         tools.append("dbus-daemon")
     if args.scenario == "fresh-sessions":
-        tools.append("mutter")
+        tools.append(fresh_window_manager(args))
     if args.server == "xephyr":
         tools.append("Xephyr")
     if args.scenario in ("close-wmctrl", "fixed-border"):
@@ -1341,6 +1360,8 @@ def main():
     parser.add_argument("--server", choices=("xvfb", "xephyr"), default="xvfb")
     parser.add_argument("--sessions", type=int, default=12, help="fresh-sessions: how many")
     parser.add_argument("--parallel", type=int, default=6, help="fresh-sessions: how many at a time")
+    parser.add_argument("--pointer", choices=POINTER_WAYS, default="rests",
+                        help="how each click's pointer comes (x_session.POINTER_WAYS)")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 
@@ -1351,13 +1372,14 @@ def main():
         check(os.access(args.life, os.X_OK), f"no program at {args.life}")
         if args.scenario == "fresh-sessions":
             return scenario_fresh_sessions(open_session, args)
-        session = open_session(XSession(args.work, args.wm, server=args.server))
+        session = open_session(XSession(args.work, args.wm, server=args.server, pointer=args.pointer))
         display["number"] = session.display
         return SCENARIOS[args.scenario](session, args)
 
     def where():
         if args.scenario == "fresh-sessions":
-            return f"mutter on {args.sessions} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers"
+            return (f"{fresh_window_manager(args)} on {args.sessions} fresh "
+                    f"{'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers, the pointer {POINTER_SAID[args.pointer]}")
         return f"window manager: {args.wm}" + (f", display :{display['number']}" if display else "")
 
     return run_scenario(args.scenario, args.work, where, play)

@@ -26,7 +26,12 @@ DISPLAYS = range(1000, 2000)
 # What an X server says when the display it was given is another's.
 DISPLAY_TAKEN = (b"Cannot establish any listening sockets", b"Server is already active", b"Address already in use")
 POINTER_REST = 0.5  # s: under mutter, the pointer's rest in a window it has come into, before a click
-WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity", "mutter", "kwin")
+# How a click's pointer reaches its point: "rests" there first under mutter, as a hand's does;
+# "arrives" with the press, from a rest outside every window (a screen reader's mouse command,
+# such as Orca's flat-review click, and a touchscreen tap warp the pointer and press at once);
+# "jumps" with the press from wherever it was, in the window or not.
+POINTER_WAYS = ("rests", "arrives", "jumps")
+WINDOW_MANAGERS = ("none", "openbox", "icewm", "fluxbox", "xfwm4", "metacity", "mutter", "kwin", "gnome-shell")
 
 OPENBOX_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
@@ -430,13 +435,15 @@ class Session:
 
 
 class XSession(Session):
-    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None, server="xvfb"):
+    def __init__(self, work_dir, window_manager, screen=SCREEN, dpi=None, server="xvfb", pointer="rests"):
         """screen: Xvfb's WIDTHxHEIGHTxDEPTH; dpi: the Xft.dpi resource, set as desktops set it
         (xrdb) before anything else starts, or None for none (96); server: "xvfb", or "xephyr" for
         an Xephyr of that screen shown in an Xvfb of its own (a nested X server, as a developer
-        runs a desktop inside another)."""
+        runs a desktop inside another); pointer: how click() brings the pointer (POINTER_WAYS)."""
         super().__init__(work_dir)
+        check(pointer in POINTER_WAYS, f"unknown way of the pointer {pointer!r}")
         self.window_manager = window_manager
+        self.pointer = pointer
         self.screen = screen
         self.dpi = dpi
         self.server = server
@@ -524,14 +531,19 @@ class XSession(Session):
             "metacity": self._metacity_argv,
             "mutter": self._mutter_argv,
             "kwin": self._kwin_argv,
+            "gnome-shell": self._gnome_shell_argv,
         }
         check(name in argv_for, f"unknown window manager {name!r}")
         home = os.path.join(self.work_dir, f"{name}-home")
         os.makedirs(home, exist_ok=True)
         env = dict(self.env, **own_folders(home))
         argv = argv_for[name](home, env)
-        if name in ("xfwm4", "metacity", "mutter", "kwin"):
+        if name in ("xfwm4", "metacity", "mutter", "kwin", "gnome-shell"):
             env["DBUS_SESSION_BUS_ADDRESS"] = self._start_session_bus(env)
+        if name == "gnome-shell":
+            # A bus of its own in place of the system bus: gnome-shell will not start without one
+            # (it finds no login manager there and goes on).
+            env["DBUS_SYSTEM_BUS_ADDRESS"] = self._start_session_bus(env)
         manager = self._spawn(argv, f"{name}.log", env=env, preexec_fn=_die_at_once_with_parent)
         self.manager = manager
 
@@ -545,10 +557,41 @@ class XSession(Session):
             return self.run(["xwininfo", "-id", found.group(1)], check_rc=False) != ""
 
         wait_until(f"{name} to manage the screen", managing, 20)
-        if name in ("kwin", "mutter"):
+        if name == "gnome-shell":
+            self._wait_for_shell(env["DBUS_SESSION_BUS_ADDRESS"])
+        if name in ("kwin", "mutter", "gnome-shell"):
             # kwin and mutter drop the first key they hear after they have started (mutter: 2 runs
             # in 3 without this): a Shift of no consequence.
             self.run(["xdotool", "key", "shift"])
+
+    def _wait_for_shell(self, bus_address):
+        """Until gnome-shell is up (its org.gnome.Shell on its bus) and out of the overview it
+        starts in, which it leaves on Escape as for a user."""
+        import dbus
+        bus = dbus.bus.BusConnection(bus_address)
+        try:
+            def overview_active():
+                check(self.manager.poll() is None, f"gnome-shell ended with {self.manager.poll()}; see gnome-shell.log")
+                if not bus.name_has_owner("org.gnome.Shell"):
+                    return None
+                try:
+                    return bool(bus.get_object("org.gnome.Shell", "/org/gnome/Shell").Get(
+                        "org.gnome.Shell", "OverviewActive", dbus_interface="org.freedesktop.DBus.Properties", timeout=5))
+                except dbus.exceptions.DBusException:
+                    return None  # its interfaces come up a little after its name
+
+            wait_until("gnome-shell's org.gnome.Shell", lambda: overview_active() is not None, 60, interval=0.2)
+
+            def left():
+                if not overview_active():
+                    return True
+                self.run(["xdotool", "key", "Escape"])
+                time.sleep(0.3)
+                return False
+
+            wait_until("gnome-shell to leave the overview", left, 30, interval=0.2)
+        finally:
+            bus.close()
 
     def _openbox_argv(self, home, env):
         config = os.path.join(self.work_dir, "openbox-rc.xml")
@@ -588,6 +631,12 @@ class XSession(Session):
         # GNOME's defaults (gnome-shell's overrides for this desktop: edge tiling on).
         env["XDG_CURRENT_DESKTOP"] = "GNOME"
         return ["mutter", "--x11", "--replace", "--sm-disable"]
+
+    def _gnome_shell_argv(self, home, env):
+        # GNOME on Xorg: gnome-shell as its X11 window manager and compositor, with its defaults;
+        # its own accessibility bridge off, as under Wayland (wayland_session.GnomeSession).
+        env.update(GSETTINGS_BACKEND="memory", XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11", NO_AT_BRIDGE="1")
+        return ["gnome-shell", "--x11", "--replace", "--sm-disable"]
 
     def _kwin_argv(self, home, env):
         # Its defaults, with the Breeze frame that Plasma has (kwin-style-breeze).
@@ -729,14 +778,17 @@ class XSession(Session):
         return int(found.group(1)) if found else None
 
     def click(self, x, y):
-        """A real left click (XTEST press and release) at screen point (x, y). Under mutter a
-        pointer that comes into another window arrives first and rests there, as a hand's does,
-        before the click: mutter 43 on X11 redraws a window's frame as the pointer enters it, and
-        what the window draws while mutter copies that frame to the screen never reaches the
-        screen (it subtracts the window's damage after the copy, so damage inside the box already
-        reported is lost). A click in the same instant as the pointer's arrival, which only a
-        test's warp makes, would meet that."""
-        if self.window_manager == "mutter":
+        """A real left click (XTEST press and release) at screen point (x, y), its pointer brought
+        the session's way (POINTER_WAYS). Resting, under mutter a pointer that comes into another
+        window arrives first and rests there, as a hand's does, before the click. Arriving, it
+        rests first in the screen's bottom right corner, outside every window, then is warped
+        onto the point and pressed in the same instant (xdotool's motion and press back to back),
+        as Orca's flat-review click and a touchscreen tap reach the X server."""
+        if self.pointer == "arrives":
+            width, height = self.screen_size()
+            self.run(["xdotool", "mousemove", str(width - 2), str(height - 2)])
+            time.sleep(POINTER_REST)
+        elif self.pointer == "rests" and self.window_manager == "mutter":
             before = self.window_under_pointer()
             self.run(["xdotool", "mousemove", str(x), str(y)])
             if self.window_under_pointer() != before:
