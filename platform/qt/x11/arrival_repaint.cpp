@@ -90,12 +90,12 @@ void ArrivalRepaint::Repaint() {
     schedule_.Repainted();
     // At once, so that the paint it makes is known for this one's own.
     repainting_ = true;
-    // Every widget of the window marked first, then all painted and sent in one flush: the
-    // top-level's repaint() alone leaves the client area out (Qt 6.4), and the board unmended.
-    for (QWidget* widget : window_->findChildren<QWidget*>()) {
-        if (widget->isVisible() && !widget->isWindow()) widget->update();
+    // Each widget of the window, with its own children; they cover the top-level whole. The
+    // top-level's repaint() leaves the client area out (Qt 6.4), and the board unmended; marking
+    // them for update() would post a request for a paint that comes after this one.
+    for (QWidget* widget : window_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (widget->isVisible() && !widget->isWindow()) widget->repaint();
     }
-    window_->repaint();
     repainting_ = false;
 }
 
