@@ -1299,17 +1299,17 @@ def scenario_fresh_sessions(open_session, args):
         try:
             return one_fresh_session(open_session, args, k)
         except TestFailure as failure:
-            return failure
+            return failure if str(failure).startswith(f"session {k} ") else TestFailure(f"session {k}: {failure}")
 
     # Every session is run to its end, so that a failure also tells how many in how many failed.
     with concurrent.futures.ThreadPoolExecutor(parallel) as pool:
         outcomes = list(pool.map(outcome, range(args.sessions)))
     failures = [str(failure) for failure in outcomes if isinstance(failure, TestFailure)]
     check(not failures, f"{len(failures)} of {args.sessions} fresh sessions failed:\n" + "\n".join(failures))
-    done = outcomes
-    return [f"{len(done)} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers with "
-            f"{fresh_window_manager(args)}, {parallel} at a time, the pointer {POINTER_SAID[args.pointer]}: in each the screen showed the empty board after Set points, each of "
-            f"seven clicks on cells, and generations 0 to {FRESH_GENERATIONS} one after another"]
+    return [f"{len(outcomes)} fresh {'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers with "
+            f"{fresh_window_manager(args)}, {parallel} at a time, the pointer {POINTER_SAID[args.pointer]}: in each "
+            f"the screen showed the empty board after Set points, each of seven clicks on cells, and generations "
+            f"0 to {FRESH_GENERATIONS} one after another"]
 
 
 SCENARIOS = {

@@ -419,8 +419,10 @@ class Session:
         for a socket; its address."""
         argv = ["dbus-daemon", "--session", "--nofork", "--nopidfile"]
         folder = env.get("XDG_RUNTIME_DIR")
-        # A socket's path holds at most 107 bytes; dbus-daemon adds "/dbus-" and 10 letters.
-        if folder and len(os.fsencode(folder)) + 16 <= 107:
+        # dbus-daemon takes a socket's path of at most 99 bytes (_DBUS_MAX_SUN_PATH_LENGTH, short of
+        # the 107 a socket holds: 101 failed with "Socket name too long"); it adds "/dbus-" and
+        # 10 letters.
+        if folder and len(os.fsencode(folder)) + 16 <= 99:
             argv.append(f"--address=unix:dir={folder}")
         read_end, write_end = os.pipe()
         try:
@@ -566,7 +568,8 @@ class XSession(Session):
 
     def _wait_for_shell(self, bus_address):
         """Until gnome-shell is up (its org.gnome.Shell on its bus) and out of the overview it
-        starts in, which it leaves on Escape as for a user."""
+        starts in (it shows it once its start-up animation is over), which it leaves on Escape as
+        for a user."""
         import dbus
         bus = dbus.bus.BusConnection(bus_address)
         try:
@@ -580,7 +583,7 @@ class XSession(Session):
                 except dbus.exceptions.DBusException:
                     return None  # its interfaces come up a little after its name
 
-            wait_until("gnome-shell's org.gnome.Shell", lambda: overview_active() is not None, 60, interval=0.2)
+            wait_until("gnome-shell's start-up overview", overview_active, 60, interval=0.2)
 
             def left():
                 if not overview_active():
