@@ -25,7 +25,7 @@ SCREEN = "1280x1024x24"
 DISPLAYS = range(1000, 2000)
 # What an X server says when the display it was given is another's.
 DISPLAY_TAKEN = (b"Cannot establish any listening sockets", b"Server is already active", b"Address already in use")
-POINTER_REST = 0.5  # s: under mutter, the pointer's rest in a window it has come into, before a click
+POINTER_REST = 0.5  # s: the pointer's rest where it has come, before a click (POINTER_WAYS)
 # How a click's pointer reaches its point: "rests" there first under mutter, as a hand's does;
 # "arrives" with the press, from a rest outside every window (a screen reader's mouse command,
 # such as Orca's flat-review click, and a touchscreen tap warp the pointer and press at once);
@@ -782,16 +782,18 @@ class XSession(Session):
 
     def click(self, x, y):
         """A real left click (XTEST press and release) at screen point (x, y), its pointer brought
-        the session's way (POINTER_WAYS). Resting, under mutter a pointer that comes into another
-        window arrives first and rests there, as a hand's does, before the click. Arriving, it
-        rests first in the screen's bottom right corner, outside every window, then is warped
-        onto the point and pressed in the same instant (xdotool's motion and press back to back),
-        as Orca's flat-review click and a touchscreen tap reach the X server."""
+        the session's way (POINTER_WAYS). Resting, under mutter (and gnome-shell) a pointer that
+        comes into another window arrives first and rests there, as a hand's does, before the
+        click. Arriving, it rests first in the screen's bottom right corner, outside every window,
+        then is warped onto the point and pressed in the same instant (xdotool's motion and press
+        back to back), as Orca's flat-review click and a touchscreen tap reach the X server: mutter
+        43 then loses what the window draws in that instant, which the program mends
+        (platform/qt/x11/arrival_repaint.cpp)."""
         if self.pointer == "arrives":
             width, height = self.screen_size()
             self.run(["xdotool", "mousemove", str(width - 2), str(height - 2)])
             time.sleep(POINTER_REST)
-        elif self.pointer == "rests" and self.window_manager == "mutter":
+        elif self.pointer == "rests" and self.window_manager in ("mutter", "gnome-shell"):
             before = self.window_under_pointer()
             self.run(["xdotool", "mousemove", str(x), str(y)])
             if self.window_under_pointer() != before:
