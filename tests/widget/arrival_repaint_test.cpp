@@ -182,17 +182,21 @@ TEST(ArrivalRepaint, RepaintsTheWholeWindowOnceADelayAfterAnArrival) {
 TEST(ArrivalRepaint, RepaintsAgainAfterAPaintWithinTheWatch) {
     Watched watched(true);
     QtDriver::Settle();
+    QElapsedTimer since_press;
     SendPressAndRelease(watched.Native(), watched.Top());
-    RunFor(250);  // the arrival's repaint done
+    since_press.start();
+    RunFor(200);  // the arrival's repaint done
     ASSERT_EQ(watched.client.Whole(), 1);
     // What a click draws within the watch: a cell's box, as Set points or a click on a cell paint.
+    ASSERT_LT(since_press.elapsed(), ArrivalRepaintSchedule::kWatch.count()) << "the machine too slow for this test";
     watched.window.Window().Client().update(QRect(16, 16, 18, 18));
-    RunFor(350);
+    RunFor(400);
     EXPECT_EQ(watched.client.Whole(), 2);
     EXPECT_EQ(watched.menu.Whole(), 2);
     // Past the watch a paint is left alone.
+    ASSERT_GT(since_press.elapsed(), ArrivalRepaintSchedule::kWatch.count());
     watched.window.Window().Client().update(QRect(16, 16, 18, 18));
-    RunFor(250);
+    RunFor(300);
     EXPECT_EQ(watched.client.Whole(), 2);
 }
 
