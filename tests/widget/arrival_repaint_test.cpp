@@ -41,20 +41,28 @@ struct ScheduleCase {
 const ScheduleCase kScheduleCases[] = {
     {"nothing", {}, std::nullopt},
     {"a paint without an arrival", {{Step::Paint, 50}}, std::nullopt},
+    {"a repaint with none due", {{Step::Repainted, 50}}, std::nullopt},
     {"an arrival", {{Step::Arrival, 0}}, 100},
+    {"the first repaint", {{Step::Arrival, 0}, {Step::Repainted, 100}}, 300},
+    {"the second", {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}}, 1000},
+    {"the last", {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Repainted, 1000}},
+     std::nullopt},
     {"a paint soon after an arrival", {{Step::Arrival, 0}, {Step::Paint, 30}}, 130},
     {"a paint at the watch's last moment", {{Step::Arrival, 0}, {Step::Paint, 500}}, 600},
     {"a paint after the watch", {{Step::Arrival, 0}, {Step::Paint, 501}}, 100},
-    {"repainted", {{Step::Arrival, 0}, {Step::Repainted, 100}}, std::nullopt},
-    {"a paint within the watch after the repaint", {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 300}}, 400},
-    {"a paint after the watch and the repaint", {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 700}},
+    {"a paint between the repaints starts them again",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 200}}, 300},
+    {"and its second after it", {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 200}, {Step::Repainted, 300}},
+     500},
+    {"a paint after the watch and the repaints",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Repainted, 1000}, {Step::Paint, 1100}},
      std::nullopt},
-    {"a second arrival renews the watch", {{Step::Arrival, 0}, {Step::Arrival, 400}, {Step::Repainted, 500}, {Step::Paint, 800}},
-     900},
+    {"a second arrival renews the watch",
+     {{Step::Arrival, 0}, {Step::Arrival, 400}, {Step::Repainted, 500}, {Step::Paint, 800}}, 900},
     {"paints one after another", {{Step::Arrival, 0}, {Step::Paint, 40}, {Step::Paint, 80}, {Step::Paint, 120}}, 220},
 };
 
-TEST(ArrivalRepaintSchedule, DueAfterAnArrivalAndAfterPaintsWithinItsWatch) {
+TEST(ArrivalRepaintSchedule, DueAtEachDelayAfterAnArrivalAndAfterPaintsWithinItsWatch) {
     for (const ScheduleCase& c : kScheduleCases) {
         SCOPED_TRACE(c.name);
         ArrivalRepaintSchedule schedule;
@@ -107,14 +115,20 @@ private:
     int all_ = 0;
 };
 
+// Shorter than the window's own, for a quick test: the schedule's table tests those.
+constexpr ArrivalRepaintSchedule::Delays kTestDelays{Ms{60}, Ms{120}, Ms{180}};
+constexpr Ms kTestWatch{300};
+
 // A game window, watched by a repaint of the test's own whose race is possible as the test says
 // (the window's own one does nothing here: the offscreen platform is not X11).
 struct Watched {
     explicit Watched(bool race_possible)
-        : repaint([this, race_possible] {
-              ++asked;
-              return race_possible;
-          }) {
+        : repaint(
+              [this, race_possible] {
+                  ++asked;
+                  return race_possible;
+              },
+              ArrivalRepaintSchedule(kTestDelays, kTestWatch)) {
         clock.start();
         repaint.Watch(Top());
     }
@@ -159,7 +173,7 @@ const ArrivalCase kArrivals[] = {
      }},
 };
 
-TEST(ArrivalRepaint, RepaintsTheWholeWindowOnceADelayAfterAnArrival) {
+TEST(ArrivalRepaint, RepaintsTheWholeWindowAtEachDelayAfterAnArrival) {
     for (const ArrivalCase& c : kArrivals) {
         SCOPED_TRACE(c.name);
         Watched watched(true);
@@ -168,14 +182,14 @@ TEST(ArrivalRepaint, RepaintsTheWholeWindowOnceADelayAfterAnArrival) {
         const int menu_before = watched.menu.Whole();
         const qint64 sent_at = watched.clock.elapsed();
         c.send(watched.Native(), watched.Top());
-        RunFor(400);
+        RunFor(static_cast<int>(kTestDelays.back().count()) + 200);
         EXPECT_GE(watched.asked, 1);
-        // Each widget of the window painted whole, once, and not before the delay; its own paint
-        // opens no watch of its own (another would follow 100 ms later).
-        EXPECT_EQ(watched.client.Whole() - client_before, 1);
-        EXPECT_EQ(watched.menu.Whole() - menu_before, 1);
+        // Each widget of the window painted whole at each delay, and not before the first; its
+        // own paints open no watch of their own (the repaints would go on).
+        EXPECT_EQ(watched.client.Whole() - client_before, 3);
+        EXPECT_EQ(watched.menu.Whole() - menu_before, 3);
         ASSERT_TRUE(watched.client.FirstWholeAt().has_value());
-        EXPECT_GE(*watched.client.FirstWholeAt() - sent_at, ArrivalRepaintSchedule::kDelay.count() - 1);
+        EXPECT_GE(*watched.client.FirstWholeAt() - sent_at, kTestDelays.front().count() - 1);
     }
 }
 
@@ -185,19 +199,20 @@ TEST(ArrivalRepaint, RepaintsAgainAfterAPaintWithinTheWatch) {
     QElapsedTimer since_press;
     SendPressAndRelease(watched.Native(), watched.Top());
     since_press.start();
-    RunFor(200);  // the arrival's repaint done
+    RunFor(90);  // the arrival's first repaint done
     ASSERT_EQ(watched.client.Whole(), 1);
     // What a click draws within the watch: a cell's box, as Set points or a click on a cell paint.
-    ASSERT_LT(since_press.elapsed(), ArrivalRepaintSchedule::kWatch.count()) << "the machine too slow for this test";
+    // It starts the repaints again from itself: three more, in place of the arrival's other two.
+    ASSERT_LT(since_press.elapsed(), kTestWatch.count() - 50) << "the machine too slow for this test";
     watched.window.Window().Client().update(QRect(16, 16, 18, 18));
-    RunFor(400);
-    EXPECT_EQ(watched.client.Whole(), 2);
-    EXPECT_EQ(watched.menu.Whole(), 2);
+    RunFor(static_cast<int>(kTestDelays.back().count()) + 150);
+    EXPECT_EQ(watched.client.Whole(), 4);
+    EXPECT_EQ(watched.menu.Whole(), 4);
     // Past the watch a paint is left alone.
-    ASSERT_GT(since_press.elapsed(), ArrivalRepaintSchedule::kWatch.count());
+    ASSERT_GT(since_press.elapsed(), kTestWatch.count());
     watched.window.Window().Client().update(QRect(16, 16, 18, 18));
-    RunFor(300);
-    EXPECT_EQ(watched.client.Whole(), 2);
+    RunFor(static_cast<int>(kTestDelays.back().count()) + 100);
+    EXPECT_EQ(watched.client.Whole(), 4);
 }
 
 TEST(ArrivalRepaint, NothingWithoutAnArrivalOrWhereTheRaceCannotStrike) {

@@ -10,39 +10,64 @@
 #include "platform/qt/x11/connection.h"
 #include "platform/qt/x11/window_manager_name.h"
 
-// mutter's lost frame. mutter 43 (43.8, Debian 12's; alone with --x11 and as gnome-shell --x11,
-// GNOME on Xorg) composites an X11 window from its pixmap, and when the pointer comes into the
-// window it redraws the window's frame for the pointer, copies the window's pixmap to the screen,
-// and only then clears the window's damage (DamageSubtract). What the window draws between the
-// copy and the clearing is in the pixmap but never reaches the screen, and the damage it reported
-// is cleared without another event: the screen keeps the old picture until something else damages
-// the window. This game draws only what changes, so a board drawn in that instant stays stale while
-// the game plays on. A pointer that arrives with the click meets it: Orca's flat-review click (one
-// generateMouseEvent that warps and clicks at once), xdotool's "mousemove X Y click 1", a
-// touchscreen's tap (the pointer warped with the press). Measured with the fresh-session tests
-// (tests/e2e/life_e2e.py fresh-sessions --pointer arrives): a mutter that has shown no window, a
-// click on Set points with the pointer arriving: without this repaint the screen kept the old board
-// in 5 of 60 fresh Xvfb sessions, the window's own pixels having the new one; kwin_x11's and
-// xfwm4's compositors did not lose it (0 of 90 each), nor mutter with a resting pointer.
+// mutter's lost frame. mutter 43 on X11 (43.8, and gnome-shell 43.9 --x11, GNOME on Xorg, Debian
+// 12) composites a window from its frame's pixmap, and loses what the window draws in the instant
+// the pointer arrives with a click. In the X protocol, as traced (xtrace) in a fresh session:
+//   1. the pointer's Enter reaches mutter, whose frames' connection redraws the frame for it and
+//      copies that onto the frame window: a DamageNotify whose bounding box is the whole window;
+//   2. its compositor's connection reads the frame's pixmap (MIT-SHM GetImage, the whole window)
+//      and puts it on the screen;
+//   3. the game's PutImage of what the click drew lands now, inside the box already reported, so
+//      the server sends no DamageNotify for it;
+//   4. the frames' connection clears the damage (DAMAGE Subtract, all of it), after the copy.
+// The window's pixmap has the new board, the screen the old one, and nothing tells mutter until
+// the window is damaged again: this game draws only what changes, so the board stays stale while
+// the game plays on. A hand's pointer comes before the click and meets none of it; a pointer that
+// arrives with the press does: Orca's flat-review click (one generateMouseEvent that warps and
+// clicks at once), xdotool's "mousemove X Y click 1", a touchscreen's tap. It struck as a mutter
+// that had shown no window redrew a frame for the first time; a warp within the window did not,
+// and kwin_x11's and xfwm4's compositors did not lose the frame.
 //
-// The defence: one whole-window repaint kDelay after the arrival (mutter is done with the frame by
-// then), and again after any paint within kWatch of it, which is what the click drew. It costs a
-// copy of the window (under a millisecond) per arrival, and nothing while no pointer arrives; off
-// X11 and under other window managers it asks nothing more than the window manager's name at an
-// arrival. The repaint shows the same surface the game drew: the game's timeline is untouched.
+// The defence: the window's widgets repainted at each of kDelays after the arrival, and again
+// after any paint within kWatch of it (what the click drew), a repaint that mutter reports and
+// copies anew once it has cleared the damage. The gap between the copy and the clearing grows
+// with the machine's load: under gnome-shell a single repaint 100 ms after the click was lost too
+// in 2 of 90 fresh sessions, hence the later ones. Measured with the fresh-session tests
+// (tests/e2e/x11_e2e.py fresh-sessions --pointer arrives, Set points clicked as the pointer
+// arrives, 6 sessions at a time on a shared 15-core machine): without it the screen kept the old
+// board in RATES_WITHOUT; with it in none of RATES_WITH. A repaint takes 0.6 to 0.8 ms of the
+// program's CPU, three per arrival; nothing is done while no pointer arrives, and off X11 and
+// under another window manager nothing but the window manager's name is asked at an arrival. The
+// repaint shows the surface the game drew: the game's timeline is untouched.
 
 void ArrivalRepaintSchedule::Arrived(Time now) {
-    watch_ends_ = now + kWatch;
-    due_ = now + kDelay;
+    watch_ends_ = now + watch_;
+    StartFrom(now);
 }
 
 bool ArrivalRepaintSchedule::Painted(Time now) {
     if (!watch_ends_ || now > *watch_ends_) return false;
-    due_ = now + kDelay;  // after the last paint: mutter may be copying the window as it lands
+    StartFrom(now);  // after the last paint: mutter may be copying the window as it lands
     return true;
 }
 
-ArrivalRepaint::ArrivalRepaint(std::function<bool()> race_possible) : race_possible_(std::move(race_possible)) {
+void ArrivalRepaintSchedule::Repainted() {
+    if (!due_) return;
+    if (++next_ < delays_.size()) {
+        due_ = from_ + delays_[next_];
+    } else {
+        due_.reset();
+    }
+}
+
+void ArrivalRepaintSchedule::StartFrom(Time from) {
+    from_ = from;
+    next_ = 0;
+    due_ = from + delays_[0];
+}
+
+ArrivalRepaint::ArrivalRepaint(std::function<bool()> race_possible, ArrivalRepaintSchedule schedule)
+    : race_possible_(std::move(race_possible)), schedule_(schedule) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { Repaint(); });
@@ -97,6 +122,7 @@ void ArrivalRepaint::Repaint() {
         if (widget->isVisible() && !widget->isWindow()) widget->repaint();
     }
     repainting_ = false;
+    Schedule();  // the next delay's
 }
 
 bool MutterMayLoseFrames() {
