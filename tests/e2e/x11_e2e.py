@@ -1295,6 +1295,9 @@ def scenario_fresh_sessions(open_session, args):
     # No more at a time than half the cores: each session's screenshots must keep up with the
     # generations, 500 ms apart.
     parallel = max(1, min(args.parallel, (os.cpu_count() or 2) // 2))
+    check(args.wm in ("none", "mutter", "gnome-shell"), "fresh sessions are mutter's or gnome-shell's: --wm "
+                                                        "mutter (none: mutter too) or gnome-shell")
+
     def outcome(k):
         try:
             return one_fresh_session(open_session, args, k)
