@@ -35,7 +35,8 @@
 // in 2 of 90 fresh sessions, hence the later ones. Measured with the fresh-session tests
 // (tests/e2e/x11_e2e.py fresh-sessions --pointer arrives, Set points clicked as the pointer
 // arrives, 6 sessions at a time on a shared 15-core machine): without it the screen kept the old
-// board in RATES_WITHOUT; with it in none of RATES_WITH. A repaint takes 0.6 to 0.8 ms of the
+// board in 5 of 200 fresh Xvfb sessions, 5 of 50 Xephyr and 2 of 90 under gnome-shell; with it in
+// none of 200, 50 and 90 (docs/measurements.md). A repaint takes 0.6 to 0.8 ms of the
 // program's CPU, three per arrival; nothing is done while no pointer arrives, and off X11 and
 // under another window manager nothing but the window manager's name is asked at an arrival. The
 // repaint shows the surface the game drew: the game's timeline is untouched.
