@@ -21,7 +21,7 @@
 //      the server sends no DamageNotify for it;
 //   4. the frames' connection clears the damage (DAMAGE Subtract, all of it), after the copy.
 // The window's pixmap has the new board, the screen the old one, and nothing tells mutter until
-// the window is damaged again: this game draws only what changes, so the board stays stale while
+// the window draws over that part again: this game draws only what changes, so the board stays stale while
 // the game plays on. A hand's pointer comes before the click and meets none of it; a pointer that
 // arrives with the press does: Orca's flat-review click (one generateMouseEvent that warps and
 // clicks at once), xdotool's "mousemove X Y click 1", a touchscreen's tap. It struck as a mutter
