@@ -1382,7 +1382,8 @@ def main():
     def where():
         if args.scenario == "fresh-sessions":
             return (f"{fresh_window_manager(args)} on {args.sessions} fresh "
-                    f"{'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers, the pointer {POINTER_SAID[args.pointer]}")
+                    f"{'Xephyr' if args.server == 'xephyr' else 'Xvfb'} servers, "
+                    f"the pointer {POINTER_SAID[args.pointer]}")
         return f"window manager: {args.wm}" + (f", display :{display['number']}" if display else "")
 
     return run_scenario(args.scenario, args.work, where, play)

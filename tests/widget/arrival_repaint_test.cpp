@@ -52,8 +52,8 @@ const ScheduleCase kScheduleCases[] = {
     {"a paint after the watch", {{Step::Arrival, 0}, {Step::Paint, 501}}, 100},
     {"a paint between the repaints starts them again",
      {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 200}}, 300},
-    {"and its second after it", {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 200}, {Step::Repainted, 300}},
-     500},
+    {"and its second after it",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 200}, {Step::Repainted, 300}}, 500},
     {"a paint after the watch and the repaints",
      {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Repainted, 1000}, {Step::Paint, 1100}},
      std::nullopt},
@@ -93,17 +93,22 @@ void RunFor(int ms) {
 // A widget's paint events, each with when it came (ms of the recorder's clock).
 class Paints final : public QObject {
 public:
-    Paints(QWidget& widget, const QElapsedTimer& clock) : widget_(widget), clock_(clock) { widget.installEventFilter(this); }
+    Paints(QWidget& widget, const QElapsedTimer& clock) : widget_(widget), clock_(clock) {
+        widget.installEventFilter(this);
+    }
     // How many of them painted the whole widget, and when the first of those came.
     int Whole() const { return static_cast<int>(whole_at_.size()); }
-    std::optional<qint64> FirstWholeAt() const { return whole_at_.empty() ? std::nullopt : std::optional(whole_at_.front()); }
+    std::optional<qint64> FirstWholeAt() const {
+        return whole_at_.empty() ? std::nullopt : std::optional(whole_at_.front());
+    }
     int All() const { return all_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             ++all_;
-            if ((QRegion(widget_.rect()) - static_cast<QPaintEvent*>(event)->region()).isEmpty()) whole_at_.push_back(clock_.elapsed());
+            const QRegion& region = static_cast<QPaintEvent*>(event)->region();
+            if ((QRegion(widget_.rect()) - region).isEmpty()) whole_at_.push_back(clock_.elapsed());
         }
         return QObject::eventFilter(watched, event);
     }
