@@ -26,7 +26,7 @@
 // arrives with the press does: Orca's flat-review click (one generateMouseEvent that warps and
 // clicks at once), xdotool's "mousemove X Y click 1", a touchscreen's tap. It struck as a mutter
 // that had shown no window redrew a frame for the first time; a warp within the window did not,
-// and kwin_x11's and xfwm4's compositors did not lose the frame.
+// and kwin_x11 did not lose the frame (0 of 60 fresh sessions).
 //
 // The defence: the window's widgets repainted at each of kDelays after the arrival, and again
 // after any paint within kWatch of it (what the click drew), a repaint that mutter reports and
