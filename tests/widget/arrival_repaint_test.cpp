@@ -54,8 +54,25 @@ const ScheduleCase kScheduleCases[] = {
      {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 200}}, 300},
     {"and its second after it",
      {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Paint, 200}, {Step::Repainted, 300}}, 500},
-    {"a paint after the watch and the repaints",
+    {"a paint soon after the last repaint gets one more",
      {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Repainted, 1000}, {Step::Paint, 1100}},
+     1200},
+    {"a paint long after the last repaint",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Repainted, 1000}, {Step::Paint, 1400}},
+     std::nullopt},
+    {"a paint after the watch, soon after a repaint, comes before the sequence's next",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Paint, 550}}, 650},
+    {"and the sequence goes on after it",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Paint, 550}, {Step::Repainted, 650}},
+     1000},
+    {"a game at its pace: a generation after the follow-up's repaint is left alone",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Repainted, 1000}, {Step::Paint, 1010},
+      {Step::Repainted, 1110}, {Step::Paint, 1510}},
+     std::nullopt},
+    {"follow-ups a few times at most",
+     {{Step::Arrival, 0}, {Step::Repainted, 100}, {Step::Repainted, 300}, {Step::Repainted, 1000}, {Step::Paint, 1100},
+      {Step::Repainted, 1200}, {Step::Paint, 1250}, {Step::Repainted, 1350}, {Step::Paint, 1400}, {Step::Repainted, 1500},
+      {Step::Paint, 1550}, {Step::Repainted, 1650}, {Step::Paint, 1700}},
      std::nullopt},
     {"a second arrival renews the watch",
      {{Step::Arrival, 0}, {Step::Arrival, 400}, {Step::Repainted, 500}, {Step::Paint, 800}}, 900},
@@ -71,7 +88,7 @@ TEST(ArrivalRepaintSchedule, DueAtEachDelayAfterAnArrivalAndAfterPaintsWithinIts
             switch (step.kind) {
                 case Step::Arrival: schedule.Arrived(at); break;
                 case Step::Paint: schedule.Painted(at); break;
-                case Step::Repainted: schedule.Repainted(); break;
+                case Step::Repainted: schedule.Repainted(at); break;
             }
         }
         if (c.due_ms) {
@@ -123,6 +140,7 @@ private:
 // Shorter than the window's own, for a quick test: the schedule's table tests those.
 constexpr ArrivalRepaintSchedule::Delays kTestDelays{Ms{60}, Ms{120}, Ms{180}};
 constexpr Ms kTestWatch{300};
+constexpr Ms kTestExposure{50};
 
 // A game window, watched by a repaint of the test's own whose race is possible as the test says
 // (the window's own one does nothing here: the offscreen platform is not X11).
@@ -133,7 +151,7 @@ struct Watched {
                   ++asked;
                   return race_possible;
               },
-              ArrivalRepaintSchedule(kTestDelays, kTestWatch)) {
+              ArrivalRepaintSchedule(kTestDelays, kTestWatch, kTestExposure)) {
         clock.start();
         repaint.Watch(Top());
     }
@@ -213,8 +231,8 @@ TEST(ArrivalRepaint, RepaintsAgainAfterAPaintWithinTheWatch) {
     RunFor(static_cast<int>(kTestDelays.back().count()) + 150);
     EXPECT_EQ(watched.client.Whole(), 4);
     EXPECT_EQ(watched.menu.Whole(), 4);
-    // Past the watch a paint is left alone.
-    ASSERT_GT(since_press.elapsed(), kTestWatch.count());
+    // Past the watch, and long enough after the last repaint, a paint is left alone.
+    ASSERT_GT(since_press.elapsed(), kTestWatch.count() + kTestExposure.count());
     watched.window.Window().Client().update(QRect(16, 16, 18, 18));
     RunFor(static_cast<int>(kTestDelays.back().count()) + 100);
     EXPECT_EQ(watched.client.Whole(), 4);

@@ -43,28 +43,46 @@
 
 void ArrivalRepaintSchedule::Arrived(Time now) {
     watch_ends_ = now + watch_;
+    follow_ups_ = 0;
     StartFrom(now);
 }
 
 bool ArrivalRepaintSchedule::Painted(Time now) {
-    if (!watch_ends_ || now > *watch_ends_) return false;
-    StartFrom(now);  // after the last paint: mutter may be copying the window as it lands
+    if (watch_ends_ && now <= *watch_ends_) {
+        StartFrom(now);  // after the last paint: mutter may be copying the window as it lands
+        return true;
+    }
+    if (!exposed_until_ || now > *exposed_until_ || follow_ups_ >= kMostFollowUps) return false;
+    ++follow_ups_;
+    const Time due = now + delays_[0];
+    if (!follow_up_ || due < *follow_up_) follow_up_ = due;
     return true;
 }
 
-void ArrivalRepaintSchedule::Repainted() {
-    if (!due_) return;
-    if (++next_ < delays_.size()) {
-        due_ = from_ + delays_[next_];
-    } else {
-        due_.reset();
-    }
+void ArrivalRepaintSchedule::Repainted(Time now) {
+    const auto due = Due();
+    if (!due) return;
+    // The repaint answers the earliest due, whichever asked for it (both where they fall together).
+    if (follow_up_ && *follow_up_ <= *due) follow_up_.reset();
+    if (const auto sequence = SequenceDue(); sequence && *sequence <= *due) ++next_;
+    exposed_until_ = now + exposure_;
+}
+
+std::optional<ArrivalRepaintSchedule::Time> ArrivalRepaintSchedule::Due() const {
+    const auto sequence = SequenceDue();
+    if (sequence && follow_up_) return std::min(*sequence, *follow_up_);
+    return sequence ? sequence : follow_up_;
+}
+
+std::optional<ArrivalRepaintSchedule::Time> ArrivalRepaintSchedule::SequenceDue() const {
+    if (next_ >= delays_.size()) return std::nullopt;
+    return from_ + delays_[next_];
 }
 
 void ArrivalRepaintSchedule::StartFrom(Time from) {
     from_ = from;
     next_ = 0;
-    due_ = from + delays_[0];
+    follow_up_.reset();
 }
 
 ArrivalRepaint::ArrivalRepaint(std::function<bool()> race_possible, ArrivalRepaintSchedule schedule)
@@ -113,7 +131,7 @@ void ArrivalRepaint::Schedule() {
 
 void ArrivalRepaint::Repaint() {
     if (window_ == nullptr) return;
-    schedule_.Repainted();
+    schedule_.Repainted(Now());
     // At once, so that the paint it makes is known for this one's own.
     repainting_ = true;
     // Each widget of the window, with its own children; they cover the top-level whole. The

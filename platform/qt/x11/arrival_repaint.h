@@ -15,7 +15,9 @@ class QWidget;
 // When a top-level window is repainted whole against mutter's lost frames (see
 // arrival_repaint.cpp): after the pointer arrives in the window, clicks it or the window takes the
 // focus, a repaint at each of the delays from it; a paint of the window within the watch of such
-// an arrival starts the delays again from itself. Times are any steady clock's, in milliseconds.
+// an arrival starts the delays again from itself. A paint soon after one of these repaints may be
+// lost in mutter's copy of it in turn: it gets one repaint more, the first delay after it, a few
+// times at most. Times are any steady clock's, in milliseconds.
 class ArrivalRepaintSchedule {
 public:
     using Time = std::chrono::milliseconds;
@@ -24,29 +26,38 @@ public:
     using Delays = std::array<Time, 3>;
     static constexpr Delays kDelays{Time{100}, Time{300}, Time{1000}};
     static constexpr Time kWatch{500};
+    // How long after a repaint of these a paint may fall into mutter's copy of it; shorter than a
+    // generation's 500 ms less the first delay, so that a game at its usual pace makes no chain.
+    static constexpr Time kExposure{300};
+    static constexpr int kMostFollowUps = 4;  // per arrival
 
-    explicit ArrivalRepaintSchedule(Delays delays = kDelays, Time watch = kWatch) : delays_(delays), watch_(watch) {}
+    explicit ArrivalRepaintSchedule(Delays delays = kDelays, Time watch = kWatch, Time exposure = kExposure)
+        : delays_(delays), watch_(watch), exposure_(exposure), next_(delays.size()) {}
 
     // The pointer came into the window or pressed a button in it, or the window took the focus.
     void Arrived(Time now);
-    // The window painted something (not a repaint asked for here); true where that makes the
-    // repaints due again, as within the watch of an arrival.
+    // The window painted something (not a repaint asked for here); true where that makes a
+    // repaint due, as within the watch of an arrival or soon after a repaint.
     bool Painted(Time now);
     // The whole window was repainted as asked: the next delay's repaint is due, or none after the
-    // last until the next arrival, or the next paint within the watch.
-    void Repainted();
+    // last until the next arrival, or the next paint within the watch or soon after this one.
+    void Repainted(Time now);
     // When the whole window is to be repainted; none when nothing has arrived lately.
-    std::optional<Time> Due() const { return due_; }
+    std::optional<Time> Due() const;
 
 private:
     void StartFrom(Time from);
+    std::optional<Time> SequenceDue() const;
 
     Delays delays_;
     Time watch_;
+    Time exposure_;
     std::optional<Time> watch_ends_;
+    std::optional<Time> exposed_until_;
     Time from_{};
-    std::size_t next_ = 0;  // the delay of the repaint due
-    std::optional<Time> due_;
+    std::size_t next_;  // the delay of the sequence's next repaint; its size when done
+    std::optional<Time> follow_up_;
+    int follow_ups_ = 0;
 };
 
 // Watches a top-level window and repaints it whole as ArrivalRepaintSchedule says, where the race
