@@ -32,7 +32,11 @@
 // after any paint within kWatch of it (what the click drew), a repaint that mutter reports and
 // copies anew once it has cleared the damage. The gap between the copy and the clearing grows
 // with the machine's load: under gnome-shell a single repaint 100 ms after the click was lost too
-// in 2 of 90 fresh sessions, hence the later ones. Measured with the fresh-session tests
+// in 2 of 90 fresh sessions, hence the later ones. A repaint of these opens the same gap for
+// what the game draws just after it: the third, 1000 ms after Start game, fell with the first
+// generation, and under the sanitizers a generation was lost behind it (a dead cell left on the
+// screen), so a paint within kExposure of a repaint gets one more, kMostFollowUps times at most.
+// Measured with the fresh-session tests
 // (tests/e2e/x11_e2e.py fresh-sessions --pointer arrives, Set points clicked as the pointer
 // arrives, 6 sessions at a time on a shared 15-core machine): without it the screen kept the old
 // board in 5 of 200 fresh Xvfb sessions, 5 of 50 Xephyr and 2 of 90 under gnome-shell; with it in
