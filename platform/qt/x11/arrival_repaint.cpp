@@ -36,14 +36,14 @@
 // what the game draws just after it: the third, 1000 ms after Start game, fell with the first
 // generation, and under the sanitizers a generation was lost behind it (a dead cell left on the
 // screen), so a paint within kExposure of a repaint gets one more, kMostFollowUps times at most.
-// Measured with the fresh-session tests
-// (tests/e2e/x11_e2e.py fresh-sessions --pointer arrives, Set points clicked as the pointer
-// arrives, 6 sessions at a time on a shared 15-core machine): without it the screen kept the old
-// board in 5 of 200 fresh Xvfb sessions, 5 of 50 Xephyr and 2 of 90 under gnome-shell; with it in
-// none of 200, 50 and 90 (docs/measurements.md). A repaint takes 0.6 to 0.8 ms of the
-// program's CPU, three per arrival; nothing is done while no pointer arrives, and off X11 and
-// under another window manager nothing but the window manager's name is asked at an arrival. The
-// repaint shows the surface the game drew: the game's timeline is untouched.
+// Measured with the fresh-session tests (tests/e2e/x11_e2e.py fresh-sessions --pointer arrives,
+// each click's pointer arriving with the press, 6 sessions at a time on a shared 15-core
+// machine): without it the screen kept the old board in 5 of 200 fresh Xvfb sessions, 5 of 50
+// Xephyr and 2 of 90 under gnome-shell; with it in none of 200, 50 and 90 (docs/measurements.md).
+// A repaint takes 0.6 to 0.8 ms of the program's CPU, three or four per arrival; nothing is done
+// while no pointer arrives, and off X11 and under another window manager nothing but the window
+// manager's name is asked at an arrival. The repaint shows the surface the game drew: the game's
+// timeline is untouched.
 
 void ArrivalRepaintSchedule::Arrived(Time now) {
     watch_ends_ = now + watch_;
