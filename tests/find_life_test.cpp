@@ -52,7 +52,9 @@ TEST(FindLife, NAndShiftNMoveTheCursorToTheNextAndThePreviousLiveCell) {
         EXPECT_EQ(window.GameControl().Cursor(), c.cursor);
         EXPECT_EQ(window.backend.Announcements(), c.said);
         EXPECT_EQ(window.backend.FocusMoves(), c.focus_moves);  // the cell said as a move says it
-        if (c.cursor) EXPECT_TRUE(window.form->FocusOutline().has_value());
+        if (c.cursor) {
+            EXPECT_TRUE(window.form->FocusOutline().has_value());
+        }
     }
 }
 

@@ -65,7 +65,7 @@ private:
 // mutter or gnome-shell). Nothing is asked and nothing repainted while no pointer arrives.
 class ArrivalRepaint final : public QObject {
 public:
-    explicit ArrivalRepaint(std::function<bool()> race_possible, ArrivalRepaintSchedule schedule = {});
+    explicit ArrivalRepaint(std::function<bool()> race_possible, ArrivalRepaintSchedule schedule = ArrivalRepaintSchedule());
     ArrivalRepaint(const ArrivalRepaint&) = delete;
     ArrivalRepaint& operator=(const ArrivalRepaint&) = delete;
 
