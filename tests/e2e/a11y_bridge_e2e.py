@@ -21,7 +21,6 @@ read and called through pyatspi and dbus-python as a screen reader or any other 
 
 Exit code 0 when the scenario passed, 1 when it failed. Run with the system's Python 3."""
 
-import argparse
 import fractions
 import importlib.util
 import math
@@ -37,7 +36,7 @@ import x11_e2e
 from a11y_e2e import BOARD_NAME, COLUMNS, ROWS, cell_name, do_action
 from atspi_session import AccessibleSession, states
 from x11_e2e import ABOVE_LABELS, EXIT_GAME, SET_POINTS, START_GAME
-from x_session import TestFailure, check, require_tools, run_scenario, wait_until
+from x_session import TestFailure, check, require_tools, run_scenario, script_arguments, wait_until
 
 INT32_MAX = 2**31 - 1
 INT32_MIN = -2**31
@@ -395,10 +394,7 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("--screen", default="1280x1024", help="the screen's size, WIDTHxHEIGHT")
     parser.add_argument("--dpi", type=int, help="Xft.dpi, as a desktop sets it")
     parser.add_argument("--preload", default="", help="modal-actions: the library that refuses every timer")

@@ -10,7 +10,6 @@ real X input (xdotool); and the Orca screen reader itself, whose every utterance
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool or package is a failure too).
 Run with the system's Python 3 (Debian's python3-gi and python3-pyatspi live there)."""
 
-import argparse
 import fractions
 import importlib.util
 import json
@@ -29,7 +28,7 @@ from braille_display import BrailleDisplay
 from atspi_session import (AccessibleSession, action_names, child_by_role, children, describe, do_action,
                            extents, states)
 from x11_e2e import ABOVE_LABELS, PAUSE, SET_POINTS, START_GAME
-from x_session import WINDOW_MANAGERS, TestFailure, check, require_tools, run_scenario, wait_until
+from x_session import WINDOW_MANAGERS, TestFailure, check, require_tools, run_scenario, script_arguments, wait_until
 
 # What the program says, in each language it speaks: English (the program's own texts, under any
 # locale without a translation) and Russian (under a Russian locale).
@@ -1017,10 +1016,7 @@ def use_locale(session, name, work_dir):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("--screen", default="1280x1024", help="the screen's size, WIDTHxHEIGHT")
     parser.add_argument("--dpi", type=int, help="Xft.dpi, as a desktop sets it")

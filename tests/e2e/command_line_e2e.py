@@ -9,7 +9,6 @@ program makes.
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
-import argparse
 import importlib.util
 import os
 import pwd
@@ -19,7 +18,7 @@ import threading
 import time
 
 from x_session import (TestFailure, XSession, check, environment_without_session, require_tools, run_scenario, scaled,
-                       wait_until)
+                       script_arguments, wait_until)
 
 NAME = '"life"'  # the program's name as each of its lines on standard error begins
 ANSWER_WITHIN = 1.0  # s: a bad file or option is answered within this, on four cores or more
@@ -345,10 +344,7 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
 

@@ -10,7 +10,6 @@ interfaces.
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
-import argparse
 import os
 import re
 import subprocess
@@ -22,7 +21,7 @@ import wayland_input as keys
 import x11_e2e
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, SKY_BLUE
 from wayland_session import GnomeSession, KWinSession
-from x_session import TestFailure, XSession, check, require_tools, run_scenario, wait_until
+from x_session import TestFailure, XSession, check, require_tools, run_scenario, script_arguments, wait_until
 
 TITLE = x11_e2e.TITLE
 SET_POINTS, EXIT_GAME = x11_e2e.SET_POINTS, x11_e2e.EXIT_GAME
@@ -398,10 +397,7 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("--desktop", choices=("kde", "gnome"), required=True)
     parser.add_argument("--scale", type=float, default=1)
     parser.add_argument("--shell-in-user-unit", help="gnome: the library shell_in_user_unit.cpp builds")

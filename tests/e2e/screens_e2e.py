@@ -9,7 +9,6 @@ taskbar shows. The program is the real one, in a real X server (Xvfb), driven wi
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
-import argparse
 import importlib.util
 import math
 import os
@@ -20,7 +19,8 @@ import time
 import picture
 import x11_e2e
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
-from x_session import WINDOW_MANAGERS, TestFailure, XSession, check, require_tools, run_scenario, wait_until
+from x_session import (WINDOW_MANAGERS, TestFailure, XSession, check, require_tools, run_scenario, script_arguments,
+                       wait_until)
 
 TITLE = x11_e2e.TITLE
 DESIGNED_PLACE = x11_e2e.FORM_POSITION
@@ -512,10 +512,7 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("--screen", default="1280x1024")
     parser.add_argument("--dpi", type=int, default=96)

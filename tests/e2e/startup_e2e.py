@@ -8,7 +8,6 @@ real X server (Xvfb) where it has a display, driven with real input (XTEST throu
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
-import argparse
 import os
 import re
 import subprocess
@@ -19,7 +18,7 @@ import picture
 import x11_e2e
 from screens_e2e import APPLICATION_TITLE, ScaledForm
 from x_session import (WINDOW_MANAGERS, Program, TestFailure, XSession, check, environment_without_session,
-                       require_tools, run_scenario, wait_until)
+                       require_tools, run_scenario, script_arguments, wait_until)
 
 TITLE = x11_e2e.TITLE
 SET_POINTS, EXIT_GAME = x11_e2e.SET_POINTS, x11_e2e.EXIT_GAME
@@ -222,10 +221,7 @@ WITHOUT_DISPLAY = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("--closed", default="", help="closed-streams: the standard streams closed, such as 0,1,2")
     parser.add_argument("--preload", default="", help="no-timers: the library that refuses every timer")

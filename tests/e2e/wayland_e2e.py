@@ -7,7 +7,6 @@ and under weston (headless; screenshots only, its headless backend takes no inpu
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
-import argparse
 import os
 import re
 import shutil
@@ -21,7 +20,7 @@ import x11_e2e
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, SKY_BLUE
 from screens_e2e import entry_runs
 from wayland_session import WaylandSession, WestonSession
-from x_session import TestFailure, check, require_tools, run_scenario, wait_until
+from x_session import TestFailure, check, require_tools, run_scenario, script_arguments, wait_until
 
 TITLE = x11_e2e.TITLE
 MENU_ENTRIES = x11_e2e.MENU_ENTRIES
@@ -188,10 +187,7 @@ def scenario_startup_notification(session, args):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("--screen", default="1280x1024")
     parser.add_argument("scenario", choices=["wayland", "weston", "startup-notification"])
     args = parser.parse_args()

@@ -6,7 +6,6 @@ with real X input (xdotool, through XTEST), read back with screenshots and the X
 
 Exit code 0 when the scenario passed, 1 when it failed (a missing tool is a failure too)."""
 
-import argparse
 import os
 import re
 import sys
@@ -16,7 +15,7 @@ import close_request
 import picture
 from picture import CLIENT_HEIGHT, CLIENT_WIDTH, LABEL_ROW, SKY_BLUE
 from x_session import (POINTER_WAYS, WINDOW_MANAGERS, TestFailure, XSession, become_subreaper, check, live_children,
-                       require_tools, run_scenario, wait_until)
+                       require_tools, run_scenario, script_arguments, wait_until)
 
 TITLE = "Form1"
 FORM_POSITION = (378, 247)
@@ -1355,10 +1354,7 @@ def tools_for(args):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--life", required=True)
-    parser.add_argument("--reference", required=True)
-    parser.add_argument("--work", required=True)
+    parser = script_arguments(__doc__)
     parser.add_argument("--wm", choices=WINDOW_MANAGERS, default="none")
     parser.add_argument("--server", choices=("xvfb", "xephyr"), default="xvfb")
     parser.add_argument("--sessions", type=int, default=12, help="fresh-sessions: how many")

@@ -4,6 +4,7 @@ KDE Plasma does; each in a home of its own, with a session bus of its own where 
 settings there), the program under test, and the X tools the tests drive it with.
 Everything started here is ended by close(), and dies with the test's process if that is killed."""
 
+import argparse
 import ctypes
 import os
 import random
@@ -66,6 +67,16 @@ class TestSkipped(Exception):
 
 
 SKIPPED = 77  # the exit code of a skipped scenario (the tests' SKIP_RETURN_CODE)
+
+
+def script_arguments(description):
+    """The command line every end-to-end script starts with: the program, the reference pictures
+    and the test's own work folder; the script adds its own options and scenarios."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--life", required=True)
+    parser.add_argument("--reference", required=True)
+    parser.add_argument("--work", required=True)
+    return parser
 
 
 def check(condition, message):
