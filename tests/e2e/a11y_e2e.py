@@ -649,11 +649,7 @@ def scenario_orca_file(session, args):
 def lay_out_by_keys(orca, session, cells_in_row_1):
     """Set points from the menu bar by its keys, then Space on these columns of row 1 from the left,
     the cursor moved with Right; the cursor is left on the last."""
-    entries = said("entries")
-    for keys, expected in ((["F10"], f"{entries[0]}."), (["Right"], f"{entries[1]}."),
-                           (["Right"], f"{entries[2]}."), (["Right"], f"{entries[3]}.")):
-        press(session, keys)
-        orca.wait_for(expected, " ".join(keys))
+    highlight_entry(orca, session, SET_POINTS)
     press(session, ["Return"])
     orca.wait_for(Starts(cell_name(0, 0)), "Set points")
     column = 0
@@ -666,15 +662,22 @@ def lay_out_by_keys(orca, session, cells_in_row_1):
         orca.wait_for(ORCA_CHECKED[LANGUAGE], "Space")
 
 
-def choose_by_keys(orca, session, entry, answer):
-    """A menu command from the keyboard (F10, Right to it, Return), awaited until Orca says the
-    answer."""
+def highlight_entry(orca, session, entry):
+    """F10, then Right to the menu bar's entry at this index, each key awaited until Orca says the
+    entry it highlights; the entries' names."""
     entries = said("entries")
     press(session, ["F10"])
     orca.wait_for(f"{entries[0]}.", "F10")
     for index in range(1, entry + 1):
         press(session, ["Right"])
         orca.wait_for(f"{entries[index]}.", "Right")
+    return entries
+
+
+def choose_by_keys(orca, session, entry, answer):
+    """A menu command from the keyboard (F10, Right to it, Return), awaited until Orca says the
+    answer."""
+    entries = highlight_entry(orca, session, entry)
     press(session, ["Return"])
     return orca.wait_for(answer, f"Return on {entries[entry]}")
 
@@ -801,12 +804,7 @@ def scenario_orca_glider(session, args):
         key(keys, Holds(said("no board")), said("no board"))
     key([g], Holds(said("not started").format(0)), said("not started").format(0))
     # Set points, then N on the empty board.
-    entries = said("entries")
-    press(session, ["F10"])
-    orca.wait_for(f"{entries[0]}.", "F10")
-    for index in range(1, SET_POINTS + 1):
-        press(session, ["Right"])
-        orca.wait_for(f"{entries[index]}.", "Right")
+    entries = highlight_entry(orca, session, SET_POINTS)
     key(["Return"], Holds(said("empty")), said("empty"))
     key([n], Holds(said("no live cell")), said("no live cell"))
     # A glider heading down and right: (1, 0), (2, 1), (0, 2), (1, 2), (2, 2), from the cursor on (0, 0).
@@ -824,12 +822,7 @@ def scenario_orca_glider(session, args):
     key([g], Holds(f"{said('not started').format(0)}, {alive}"), f"{said('not started').format(0)}, {alive}")
 
     def command(entry, state):
-        pressed = time.time()
-        press(session, ["F10"])
-        orca.wait_for(f"{entries[0]}.", "F10")
-        for index in range(1, entry + 1):
-            press(session, ["Right"])
-            orca.wait_for(f"{entries[index]}.", "Right")
+        highlight_entry(orca, session, entry)
         pressed = time.time()
         press(session, ["Return"])
         heard = orca.wait_for(Holds(said(state).format("")), f"Return on {entries[entry]}")
