@@ -150,6 +150,18 @@ def set_points_by_click(game, args):
 
 # -- scenarios -------------------------------------------------------------------------------------
 
+def start_under_orca(orca, session, args, listen=()):
+    """Starts the program as a player of Orca's finds it: Orca already speaking, the pointer out of
+    the way (as in scenario_focus_events), the keyboard in the player's layout, and the game's
+    window given the keyboard; the Game."""
+    orca.ready()
+    session.run(["xdotool", "mousemove", "0", "0"])
+    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])
+    game = start(session, args, listen=listen)
+    x11_e2e.focus_window(session, game.form)
+    return game
+
+
 def scenario_tree(session, args):
     """The tree as a screen reader reads it: roles, names, states and places of the window, the menu
     bar and its entries, the board and its cells, and the labels."""
@@ -580,11 +592,7 @@ def scenario_orca(session, args):
     Russian layout, and G and R are its П and К."""
     others = orca_pids()  # the developer's own, say: left alone
     orca = Orca(session)
-    orca.ready()
-    session.run(["xdotool", "mousemove", "0", "0"])  # as in scenario_focus_events
-    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])  # the player's keyboard
-    game = start(session, args)
-    x11_e2e.focus_window(session, game.form)
+    game = start_under_orca(orca, session, args)
     transcript = orca.wait_for(Starts(said("window")), "the window got the focus", 15)
     transcript += orca.wait_for(f"{said('board')}.", "the window got the focus")  # the board has the keyboard
     transcript += orca.wait_for(said("hint"), "the board got the keyboard")
@@ -691,11 +699,7 @@ def scenario_voice_lag(session, args):
     the cell's own news ("Changing") only while it changes; a blinker's cell must never sound still
     (a state word not followed by more news while it goes on changing)."""
     orca = Orca(session)
-    orca.ready()
-    session.run(["xdotool", "mousemove", "0", "0"])
-    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])
-    game = start(session, args, listen=["object:property-change:accessible-name"])
-    x11_e2e.focus_window(session, game.form)
+    game = start_under_orca(orca, session, args, listen=["object:property-change:accessible-name"])
     orca.wait_for(said("hint"), "the board got the keyboard", 15)
     lay_out_by_keys(orca, session, [0, 1, 2])  # a blinker in row 1, the cursor on its end
     choose_by_keys(orca, session, START_GAME, Holds(said("running").format("")))
@@ -775,11 +779,7 @@ def scenario_orca_glider(session, args):
     speech, language = SPEECH[LANGUAGE], LANGUAGE
     braille = BrailleDisplay(session, 40 + session.display, BRAILLE_TABLES[language])
     orca = Orca(session, braille=braille)
-    orca.ready()
-    session.run(["xdotool", "mousemove", "0", "0"])
-    session.run(["setxkbmap", "-layout", LAYOUTS[language]])
-    game = start(session, args)
-    x11_e2e.focus_window(session, game.form)
+    game = start_under_orca(orca, session, args)
     orca.wait_for(said("hint"), "the board got the keyboard", 15)
     g, r = KEYS_G_R[language]
     n, shift_n = KEYS_N[language]
@@ -867,11 +867,7 @@ def scenario_orca_review(session, args):
     (under a window manager, which gives the keyboard back as a desktop does); a cell toggled by a
     click says its new state."""
     orca = Orca(session)
-    orca.ready()
-    session.run(["xdotool", "mousemove", "0", "0"])
-    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])
-    game = start(session, args)
-    x11_e2e.focus_window(session, game.form)
+    game = start_under_orca(orca, session, args)
     transcript = orca.wait_for(said("hint"), "the window got the focus", 15)
     # Another program's window takes the keyboard (Qt's own qt6ct: an accessible window of another
     # name, as Orca tells windows apart by name and role), then the game's window again: "Life
@@ -913,11 +909,7 @@ def scenario_orca_laptop(session, args):
     keyboard (with Shift; \\ without), Orca+\\ twice, while Orca and the key that is / on a US
     keyboard (. in the Russian layout) is not the status bar."""
     orca = Orca(session, settings=ORCA_LAPTOP)
-    orca.ready()
-    session.run(["xdotool", "mousemove", "0", "0"])
-    session.run(["setxkbmap", "-layout", LAYOUTS[LANGUAGE]])
-    game = start(session, args)
-    x11_e2e.focus_window(session, game.form)
+    game = start_under_orca(orca, session, args)
     transcript = orca.wait_for(said("hint"), "the board got the keyboard", 15)
     status = Holds(said("not started").format(0))
     lines = []
